@@ -1,0 +1,156 @@
+#include "formats/SafeFormat.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <vector>
+
+namespace tx {
+
+namespace {
+
+struct Spec {
+    std::string flags;
+    int width = -1;
+    int precision = -1;
+    char conversion = 0;
+};
+
+std::string WithThousands(const std::string& number) {
+    size_t start = number[0] == '-' ? 1 : 0;
+    size_t end = number.find('.');
+    if (end == std::string::npos)
+        end = number.size();
+    std::string out = number.substr(end);
+    for (size_t i = end, n = 0; i > start; --i, ++n) {
+        if (n > 0 && n % 3 == 0)
+            out.insert(out.begin(), ',');
+        out.insert(out.begin(), number[i - 1]);
+    }
+    return number.substr(0, start) + out;
+}
+
+std::string Pad(std::string text, const Spec& spec) {
+    if (spec.width > 0 && static_cast<int>(text.size()) < spec.width) {
+        bool left = spec.flags.find('-') != std::string::npos;
+        bool zero = !left && spec.flags.find('0') != std::string::npos && spec.conversion != 's';
+        std::string fill(spec.width - text.size(), zero ? '0' : ' ');
+        if (left)
+            text += fill;
+        else if (zero && !text.empty() && text[0] == '-')
+            text = "-" + fill + text.substr(1);
+        else
+            text = fill + text;
+    }
+    return text;
+}
+
+std::string Render(const FormatArg& arg, const Spec& spec) {
+    const auto& v = arg.value();
+    char buf[128];
+    switch (spec.conversion) {
+    case 's': {
+        if (!std::holds_alternative<std::string>(v))
+            throw std::invalid_argument("s");
+        std::string s = std::get<std::string>(v);
+        if (spec.precision >= 0 && static_cast<int>(s.size()) > spec.precision)
+            s.resize(spec.precision);
+        return s;
+    }
+    case 'd':
+    case 'u':
+    case 'x':
+    case 'X': {
+        if (!std::holds_alternative<int64_t>(v))
+            throw std::invalid_argument("d");
+        long long n = std::get<int64_t>(v);
+        const char* f = spec.conversion == 'x' ? "%llx" : spec.conversion == 'X' ? "%llX" : "%lld";
+        std::snprintf(buf, sizeof buf, f, n);
+        std::string s = buf;
+        if (spec.precision > static_cast<int>(s.size()))
+            s.insert(0, spec.precision - s.size(), '0');
+        return s;
+    }
+    default: {
+        double d = std::holds_alternative<double>(v) ? std::get<double>(v)
+                   : std::holds_alternative<int64_t>(v)
+                       ? static_cast<double>(std::get<int64_t>(v))
+                       : throw std::invalid_argument("f");
+        int prec = spec.precision >= 0 ? spec.precision : 2;
+        char conv = spec.conversion == 'n' ? 'f' : spec.conversion;
+        char f[8] = {'%', '.', '*', conv, 0};
+        std::snprintf(buf, sizeof buf, f, prec, d);
+        return spec.conversion == 'n' ? WithThousands(buf) : std::string(buf);
+    }
+    }
+}
+
+// Parses the specification after '%' at pos; returns false when it is malformed.
+bool ParseSpec(std::string_view p, size_t& pos, Spec& spec, int& index) {
+    size_t digitsStart = pos;
+    while (pos < p.size() && p[pos] >= '0' && p[pos] <= '9')
+        ++pos;
+    if (pos < p.size() && p[pos] == ':' && pos > digitsStart) {
+        index = std::stoi(std::string(p.substr(digitsStart, pos - digitsStart)));
+        ++pos;
+    } else {
+        pos = digitsStart;
+    }
+    while (pos < p.size() && (p[pos] == '-' || p[pos] == '0'))
+        spec.flags += p[pos++];
+    size_t w = pos;
+    while (pos < p.size() && p[pos] >= '0' && p[pos] <= '9')
+        ++pos;
+    if (pos > w)
+        spec.width = std::stoi(std::string(p.substr(w, pos - w)));
+    if (pos < p.size() && p[pos] == '.') {
+        size_t s = ++pos;
+        while (pos < p.size() && p[pos] >= '0' && p[pos] <= '9')
+            ++pos;
+        spec.precision = pos > s ? std::stoi(std::string(p.substr(s, pos - s))) : 0;
+    }
+    if (pos >= p.size())
+        return false;
+    spec.conversion = static_cast<char>(p[pos] | 0x20);
+    if (p[pos] == 'X')
+        spec.conversion = 'X';
+    ++pos;
+    return std::string_view("sduxXfegn").find(spec.conversion) != std::string_view::npos;
+}
+
+} // namespace
+
+std::string SafeFormat(std::string_view pattern, std::initializer_list<FormatArg> args) {
+    std::vector<const FormatArg*> list;
+    for (const auto& a : args)
+        list.push_back(&a);
+    std::string out;
+    int next = 0;
+    try {
+        for (size_t pos = 0; pos < pattern.size();) {
+            char c = pattern[pos++];
+            if (c != '%') {
+                out += c;
+                continue;
+            }
+            if (pos < pattern.size() && pattern[pos] == '%') {
+                out += '%';
+                ++pos;
+                continue;
+            }
+            Spec spec;
+            int index = -1;
+            if (!ParseSpec(pattern, pos, spec, index))
+                throw std::invalid_argument("spec");
+            if (index >= 0)
+                next = index;
+            if (next >= static_cast<int>(list.size()))
+                throw std::out_of_range("args");
+            out += Pad(Render(*list[next++], spec), spec);
+        }
+    } catch (const std::exception&) {
+        return "Format error: " + std::string(pattern);
+    }
+    return out;
+}
+
+} // namespace tx

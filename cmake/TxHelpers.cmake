@@ -63,6 +63,9 @@ endfunction()
 # run offscreen with a fixed language.
 function(tx_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
+  if(ARG_GUI AND NOT TX_GUI)
+    return()
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
   target_compile_definitions(${name} PRIVATE

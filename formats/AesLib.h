@@ -10,8 +10,8 @@
 // A cipher object is lent to workers, never owned by them, and never used by two threads
 // at once. The password and the work buffer are wiped when the object is destroyed.
 
-#include "formats/ByteStream.h"
 #include "formats/CBFunctions.h"
+#include "formats/Streams.h"
 #include "platform/ManualResetEvent.h"
 
 #include <array>
@@ -111,34 +111,34 @@ public:
 
     // Draws a fresh salt, derives the keys and writes salt and password check.
     // False when writing failed.
-    bool WriteHeader(TByteStream& sDest);
+    bool WriteHeader(TStream& sDest);
     // Encrypts in place and authenticates the ciphertext; any length, in any pieces.
     void EncryptBlock(uint8_t* Buffer, size_t BLen);
     // Writes the 10-byte authentication code; false when writing failed.
-    bool WriteTrailer(TByteStream& sDest);
+    bool WriteTrailer(TStream& sDest);
 
     // Reads the salt, derives the keys and compares the password check. False for a wrong
     // password or a failed or short read.
-    bool ReadHeader(TByteStream& sSource);
+    bool ReadHeader(TStream& sSource);
     // Authenticates the ciphertext, then decrypts it in place.
     void DecryptBlock(uint8_t* Buffer, size_t BLen);
     // Reads the 10-byte code and compares; false on a mismatch or a failed or short read.
-    bool ReadTrailer(TByteStream& sSource);
+    bool ReadTrailer(TStream& sSource);
 
     // Encrypts sSource from its position to its end into sDest as one encrypted stream.
     // Read or write errors give orError, Cancel answering true orUserBreak (then no trailer
     // is written); a partly written output stays as written.
-    TOpResult EncryptStreamEx(TByteStream& sSource, TByteStream& sDest, bool SpeedLimit,
+    TOpResult EncryptStreamEx(TStream& sSource, TStream& sDest, bool SpeedLimit,
                               const TCancelCallback& CancelEncryption = {});
-    bool EncryptStream(TByteStream& sSource, TByteStream& sDest, bool SpeedLimit);
+    bool EncryptStream(TStream& sSource, TStream& sDest, bool SpeedLimit);
 
     // Decrypts the encrypted stream of SLength bytes (header, ciphertext and trailer) that
     // starts at the position of sSource. Without sDest the data is only authenticated.
     // A wrong password, damaged or truncated data give orError; the decrypted data has then
     // been written already as far as it was read.
-    TOpResult DecryptStreamEx(TByteStream& sSource, TByteStream* sDest, int64_t SLength,
-                              bool SpeedLimit, const TCancelCallback& CancelDecryption = {});
-    bool DecryptStream(TByteStream& sSource, TByteStream* sDest, int64_t SLength, bool SpeedLimit);
+    TOpResult DecryptStreamEx(TStream& sSource, TStream* sDest, int64_t SLength, bool SpeedLimit,
+                              const TCancelCallback& CancelDecryption = {});
+    bool DecryptStream(TStream& sSource, TStream* sDest, int64_t SLength, bool SpeedLimit);
 
     const TFileProgressEvent& OnProgress() const { return FOnProgress; }
     void SetOnProgress(TFileProgressEvent AHandler) { FOnProgress = std::move(AHandler); }
@@ -167,18 +167,17 @@ struct TEncFileHeader {
 // Reads the header at the position of sSource (normally 0) and leaves the position at the
 // first byte of the encrypted stream (back at the start when there is no header).
 // False when the first 4 bytes (or the 10 of an extended header) cannot be read.
-bool ReadEncFileHeader(TByteStream& sSource, TEncFileHeader& Header);
+bool ReadEncFileHeader(TStream& sSource, TEncFileHeader& Header);
 // Writes an extended header; false when writing failed or KeyMode is not 1..3.
-bool WriteEncFileHeader(TByteStream& sDest, int KeyMode, uint32_t Time, uint16_t Attributes);
+bool WriteEncFileHeader(TStream& sDest, int KeyMode, uint32_t Time, uint16_t Attributes);
 
 // Sets the header's key mode on the cipher (when it names one) and decrypts from the
 // position of sSource to its end.
-TOpResult DecryptEncFile(TEncryption& Crypt, const TEncFileHeader& Header, TByteStream& sSource,
-                         TByteStream* sDest, bool SpeedLimit, const TCancelCallback& Cancel = {});
+TOpResult DecryptEncFile(TEncryption& Crypt, const TEncFileHeader& Header, TStream& sSource,
+                         TStream* sDest, bool SpeedLimit, const TCancelCallback& Cancel = {});
 // Writes the extended header with the cipher's key mode, then encrypts sSource from its
 // position to its end.
-TOpResult EncryptEncFile(TEncryption& Crypt, uint32_t Time, uint16_t Attributes,
-                         TByteStream& sSource, TByteStream& sDest, bool SpeedLimit,
-                         const TCancelCallback& Cancel = {});
+TOpResult EncryptEncFile(TEncryption& Crypt, uint32_t Time, uint16_t Attributes, TStream& sSource,
+                         TStream& sDest, bool SpeedLimit, const TCancelCallback& Cancel = {});
 
 } // namespace tx

@@ -1,0 +1,75 @@
+#include "restore/FolderListing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace tx {
+
+int ListFolder(const std::string& dir, std::vector<TFolderEntry>& out) {
+    out.clear();
+    DIR* d = opendir(dir.c_str());
+    if (!d)
+        return errno;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        std::string path = JoinPath(dir, name);
+        struct stat st {};
+        if (lstat(path.c_str(), &st) != 0)
+            continue;
+        TFolderEntry entry;
+        entry.Name = name;
+        if (S_ISLNK(st.st_mode)) {
+            struct stat target {};
+            if (stat(path.c_str(), &target) != 0)
+                continue;
+            entry.IsLink = S_ISDIR(target.st_mode);
+            st = target;
+        }
+        entry.IsDir = S_ISDIR(st.st_mode);
+        if (!entry.IsDir && !S_ISREG(st.st_mode))
+            continue;
+        entry.Size = st.st_size;
+        entry.MTime = st.st_mtim.tv_sec;
+        out.push_back(std::move(entry));
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end(),
+              [](const TFolderEntry& a, const TFolderEntry& b) { return a.Name < b.Name; });
+    return 0;
+}
+
+std::string JoinPath(const std::string& dir, const std::string& name) {
+    if (dir.empty())
+        return name;
+    if (name.empty())
+        return dir;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+namespace {
+constexpr double UnixEpochDay = 25569.0;
+
+int64_t LocalOffset(int64_t unix) {
+    time_t t = static_cast<time_t>(unix);
+    struct tm local {};
+    localtime_r(&t, &local);
+    return local.tm_gmtoff;
+}
+} // namespace
+
+double UnixToLocalDateTime(int64_t unix) {
+    return UnixEpochDay + static_cast<double>(unix + LocalOffset(unix)) / 86400.0;
+}
+
+int64_t LocalDateTimeToUnix(double value) {
+    auto local = static_cast<int64_t>(std::llround((value - UnixEpochDay) * 86400.0));
+    int64_t guess = local - LocalOffset(local);
+    return local - LocalOffset(guess);
+}
+
+} // namespace tx

@@ -1,0 +1,33 @@
+#pragma once
+// Windows-style attribute bits on a Linux file system: read-only is the absence of the
+// owner's write permission, hidden a leading dot in the name, directory and reparse
+// point (symbolic link) the kind of entry; all other bits (archive, system, ...) live in
+// the user.DOSATTRIB extended attribute as Samba keeps them, where the file system has
+// extended attributes.
+
+#include <cstdint>
+#include <string>
+
+namespace tx {
+
+constexpr uint32_t faReadOnly = 0x01;
+constexpr uint32_t faHidden = 0x02;
+constexpr uint32_t faSysFile = 0x04;
+constexpr uint32_t faDirectory = 0x10;
+constexpr uint32_t faArchive = 0x20;
+constexpr uint32_t faNormal = 0x80;
+constexpr uint32_t faReparsePoint = 0x400;
+
+// 0 or errno. Without a stored value a file reports the archive bit, as a freshly
+// written file does on Windows.
+int GetFileAttr(const std::string& path, uint32_t& attr, bool followLinks = true);
+// 0 or errno. faNormal alone clears every bit; the directory and reparse-point bits
+// are taken from the entry, not set.
+int SetFileAttr(const std::string& path, uint32_t attr, bool followLinks = true);
+
+// Reads the attributes, sets (clear = false) or clears the bits and writes only when
+// the value changed. 0 or errno (ENOENT for a missing file).
+int ChangeFileAttributes(const std::string& path, uint32_t bits, bool clear,
+                         bool followLinks = true);
+
+} // namespace tx

@@ -2,6 +2,7 @@
 #include "foundation/VolumePaths.h"
 
 #include "formats/SafeFormat.h"
+#include "platform/TextCase.h"
 #include "platform/Translation.h"
 
 namespace tx {
@@ -29,7 +30,7 @@ std::string DrivePart(std::string_view path, const std::vector<MountedVolume>& v
 std::string VolumeLabelOf(std::string_view path, const std::vector<MountedVolume>& volumes) {
     if (auto parts = SplitVolumeForm(path)) {
         for (const MountedVolume& volume : volumes)
-            if (SameLabel(volume.label, parts->label))
+            if (SameText(volume.label, parts->label))
                 return parts->label;
         return {};
     }
@@ -43,7 +44,7 @@ namespace {
 
 const MountedVolume* FindLabel(const std::vector<MountedVolume>& volumes, std::string_view label) {
     for (const MountedVolume& volume : volumes)
-        if (!volume.label.empty() && SameLabel(volume.label, label))
+        if (!volume.label.empty() && SameText(volume.label, label))
             return &volume;
     return nullptr;
 }

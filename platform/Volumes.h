@@ -33,7 +33,4 @@ private:
 // The volume whose mount point holds the absolute 'path' (the deepest one), or nullptr.
 const MountedVolume* VolumeOfPath(const std::vector<MountedVolume>& volumes, std::string_view path);
 
-// True when both labels are equal without regard to (ASCII) case.
-bool SameLabel(std::string_view a, std::string_view b);
-
 } // namespace tx

@@ -22,18 +22,20 @@ protected:
         fs::remove_all(root_);
         fs::create_directories(root_ / "dev/mapper");
         fs::create_directories(root_ / "by-label");
-        for (const char* device : {"sda2", "sdb1", "sdc1", "dm-0"})
+        for (const char* device : {"sda2", "sdb1", "sdc1", "sdd1", "dm-0"})
             std::ofstream(root_ / "dev" / device).put('\0');
         fs::create_symlink("../dm-0", root_ / "dev/mapper/vault");
         Label("ROOT", "sda2");
         Label("STICK", "sdb1");
         Label("My\\x20Vault", "dm-0");
+        Label("Übung", "sdd1");
         std::string dev = (root_ / "dev").string();
         std::ofstream(root_ / "mounts")
             << dev << "/sda2 / ext4 rw,relatime 0 0\n"
             << "proc /proc proc rw 0 0\n"
             << dev << "/sdc1 /home ext4 rw 0 0\n"
             << dev << "/sdb1 /media/ann/STICK vfat rw 0 0\n"
+            << dev << "/sdd1 /media/ann/Übung vfat rw 0 0\n"
             << dev << "/mapper/vault /media/ann/My\\040Vault ext4 rw 0 0\n"
             << "server:/export /mnt/nfs nfs4 rw 0 0\n";
     }
@@ -62,6 +64,7 @@ TEST_F(VolumeForm, ResolveVolume) {
         {":STICK:/", vrResolved, "/media/ann/STICK/", "STICK"},
         {":ROOT:/srv/x", vrResolved, "/srv/x", "ROOT"},
         {":My Vault:/a b", vrResolved, "/media/ann/My Vault/a b", "My Vault"},
+        {":übung:/a", vrResolved, "/media/ann/Übung/a", "übung"},
         {":Gone:/Mail", vrUnavailable, ":Gone:/Mail", ""},
     };
     for (const auto& c : cases) {

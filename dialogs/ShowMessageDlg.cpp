@@ -1,5 +1,6 @@
 #include "dialogs/ShowMessageDlg.h"
 
+#include "dialogs/DialogIcons.h"
 #include "dialogs/DialogPlacement.h"
 #include "platform/Translation.h"
 
@@ -18,56 +19,39 @@ namespace {
 
 double g_timeScale = 1.0;
 
-enum class IconKind { None, Information, Warning, Error, Question };
-
-IconKind IconOf(TMsgDialogType dlgType) {
+DlgIcon IconOf(TMsgDialogType dlgType) {
     switch (dlgType) {
     case mdtInformation:
-        return IconKind::Information;
+        return DlgIcon::Information;
     case mdtWarning:
-        return IconKind::Warning;
+        return DlgIcon::Warning;
     case mdtError:
     case mdtConfirmError:
     case mdtConfirmRetry:
-        return IconKind::Error;
+        return DlgIcon::Error;
     case mdtConfirm:
     case mdtConfirmCancel:
     case mdtConfirmYesNo:
-        return IconKind::Question;
+        return DlgIcon::Question;
     case mdtCustom:
         break;
     }
-    return IconKind::None;
+    return DlgIcon::None;
 }
 
-QString CaptionOf(IconKind icon) {
+QString CaptionOf(DlgIcon icon) {
     switch (icon) {
-    case IconKind::Warning:
+    case DlgIcon::Warning:
         return QStr(_("Warning"));
-    case IconKind::Error:
+    case DlgIcon::Error:
         return QStr(_("Error"));
-    case IconKind::Question:
+    case DlgIcon::Question:
         return QStr(_("Confirm"));
-    case IconKind::Information:
-    case IconKind::None:
+    case DlgIcon::Information:
+    case DlgIcon::None:
         break;
     }
     return QStr(_("Information"));
-}
-
-QStyle::StandardPixmap PixmapOf(IconKind icon) {
-    switch (icon) {
-    case IconKind::Warning:
-        return QStyle::SP_MessageBoxWarning;
-    case IconKind::Error:
-        return QStyle::SP_MessageBoxCritical;
-    case IconKind::Question:
-        return QStyle::SP_MessageBoxQuestion;
-    case IconKind::Information:
-    case IconKind::None:
-        break;
-    }
-    return QStyle::SP_MessageBoxInformation;
 }
 
 QStyle::StandardPixmap GlyphOf(int result) {
@@ -96,7 +80,7 @@ TShowMsgDialog::TShowMsgDialog(QWidget* parent)
     stInfo->setTextFormat(Qt::PlainText);
     stInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     stInfo->setFocusPolicy(Qt::StrongFocus);
-    stInfo->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    stInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
     btLeft->setObjectName("btLeft");
     btCenter->setObjectName("btCenter");
     btClose->setObjectName("btClose");
@@ -197,10 +181,10 @@ void TShowMsgDialog::SetupType(TMsgDialogType dlgType, TMsgDlgBtn defaultButton,
         btClose->hide();
         break;
     }
-    const IconKind icon = IconOf(dlgType);
-    imgIcon->setVisible(icon != IconKind::None);
+    const DlgIcon icon = IconOf(dlgType);
+    imgIcon->setVisible(icon != DlgIcon::None);
     const int size = Scaled(32, scale);
-    imgIcon->setPixmap(style()->standardIcon(PixmapOf(icon)).pixmap(size, size));
+    imgIcon->setPixmap(DlgIconPixmap(this, icon, size));
 }
 
 void TShowMsgDialog::ArrangeControls(TMsgDialogType dlgType, double scale) {

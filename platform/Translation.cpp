@@ -47,7 +47,9 @@ std::string _(std::string_view english) {
     return std::string(english);
 }
 
-void ClearCatalogs() { Table().clear(); }
+void ClearCatalogs() {
+    Table().clear();
+}
 
 bool LoadMoFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

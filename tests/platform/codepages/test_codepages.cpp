@@ -42,9 +42,9 @@ TEST(CodePages, RoundTripsAndMarksUnmappable) {
 
 TEST(CodePages, Utf8Validation) {
     EXPECT_TRUE(IsValidUtf8("plain \xC3\xA4 \xF0\x9F\x98\x80"));
-    EXPECT_FALSE(IsValidUtf8("\xFC"));         // a Windows-1252 u-umlaut
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));     // overlong slash
-    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));     // truncated sequence
+    EXPECT_FALSE(IsValidUtf8("\xFC"));     // a Windows-1252 u-umlaut
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF")); // overlong slash
+    EXPECT_FALSE(IsValidUtf8("\xE2\x82")); // truncated sequence
 }
 
 TEST(CodePages, Utf16RoundTripWithSurrogates) {

@@ -1,4 +1,5 @@
 #include "restore/DirectoryScan.h"
+#include "formats/PathUtils.h"
 
 #include "formats/TextFilter.h"
 
@@ -53,9 +54,9 @@ struct TScheduleScanner {
         for (const TFolderEntry& e : entries) {
             if (Stopped())
                 return false;
-            std::string rel = JoinPath(relative, e.Name);
+            std::string rel = AddPath(relative, e.Name);
             if (e.IsDir) {
-                if (!e.IsLink && !ScanFolder(JoinPath(dir, e.Name), rel))
+                if (!e.IsLink && !ScanFolder(AddPath(dir, e.Name), rel))
                     return false;
                 continue;
             }
@@ -63,7 +64,7 @@ struct TScheduleScanner {
             if (!Passes(options.Filter, e.Name) || time >= end)
                 continue;
             TFileCopyInfo info;
-            info.Source = JoinPath(dir, e.Name);
+            info.Source = AddPath(dir, e.Name);
             info.FTimeStamp = time;
             info.FSize = e.Size;
             size_t before = out.Count();
@@ -88,7 +89,7 @@ size_t CollectFolderFiles(const std::string& folder, const std::vector<TFolderEn
         TMappedName mapped = MapStoredName(e.Name, options.UnpackGz, options.UnpackZip);
         if (!Passes(options.Filter, mapped.Name))
             continue;
-        TFileCopyInfo info{JoinPath(folder, e.Name),     mapped.Compressed,
+        TFileCopyInfo info{AddPath(folder, e.Name),      mapped.Compressed,
                            mapped.ZipCompressed,         mapped.Encrypted,
                            UnixToLocalDateTime(e.MTime), e.Size};
         std::string key = mapped.Name;
@@ -126,7 +127,7 @@ bool ScheduleScan(const std::string& root, const TScheduleScanOptions& options,
             return false;
         if (!runMask.Matches(run))
             continue;
-        std::string runDir = JoinPath(root, run);
+        std::string runDir = AddPath(root, run);
         if (options.DriveMask.empty()) {
             if (!scanner.ScanFolder(runDir, ""))
                 return false;
@@ -135,7 +136,7 @@ bool ScheduleScan(const std::string& root, const TScheduleScanOptions& options,
         std::vector<TFolderEntry> drives;
         ListFolder(runDir, drives);
         for (const std::string& drive : RealSubFolders(drives))
-            if (driveMask.Matches(drive) && !scanner.ScanFolder(JoinPath(runDir, drive), ""))
+            if (driveMask.Matches(drive) && !scanner.ScanFolder(AddPath(runDir, drive), ""))
                 return false;
     }
     return !scanner.Stopped();

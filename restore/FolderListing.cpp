@@ -1,8 +1,8 @@
 #include "restore/FolderListing.h"
 
+#include "formats/PathUtils.h"
+
 #include <algorithm>
-#include <cmath>
-#include <ctime>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -17,7 +17,7 @@ int ListFolder(const std::string& dir, std::vector<TFolderEntry>& out) {
         std::string name = e->d_name;
         if (name == "." || name == "..")
             continue;
-        std::string path = JoinPath(dir, name);
+        std::string path = AddPath(dir, name);
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0)
             continue;
@@ -41,35 +41,6 @@ int ListFolder(const std::string& dir, std::vector<TFolderEntry>& out) {
     std::sort(out.begin(), out.end(),
               [](const TFolderEntry& a, const TFolderEntry& b) { return a.Name < b.Name; });
     return 0;
-}
-
-std::string JoinPath(const std::string& dir, const std::string& name) {
-    if (dir.empty())
-        return name;
-    if (name.empty())
-        return dir;
-    return dir.back() == '/' ? dir + name : dir + "/" + name;
-}
-
-namespace {
-constexpr double UnixEpochDay = 25569.0;
-
-int64_t LocalOffset(int64_t unix) {
-    time_t t = static_cast<time_t>(unix);
-    struct tm local {};
-    localtime_r(&t, &local);
-    return local.tm_gmtoff;
-}
-} // namespace
-
-double UnixToLocalDateTime(int64_t unix) {
-    return UnixEpochDay + static_cast<double>(unix + LocalOffset(unix)) / 86400.0;
-}
-
-int64_t LocalDateTimeToUnix(double value) {
-    auto local = static_cast<int64_t>(std::llround((value - UnixEpochDay) * 86400.0));
-    int64_t guess = local - LocalOffset(local);
-    return local - LocalOffset(guess);
 }
 
 } // namespace tx

@@ -2,6 +2,8 @@
 // Listing one folder of a backup: its files and subfolders with size and time, in name
 // order. Symbolic links to folders are reported as links and never followed.
 
+#include "formats/FileTimes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,11 +22,12 @@ struct TFolderEntry {
 // being listed are left out.
 int ListFolder(const std::string& dir, std::vector<TFolderEntry>& out);
 
-// Joins a folder and a relative name with exactly one "/".
-std::string JoinPath(const std::string& dir, const std::string& name);
-
 // Local date-time value (days since 1899-12-30, local time) of a Unix time and back.
-double UnixToLocalDateTime(int64_t unix);
-int64_t LocalDateTimeToUnix(double value);
+inline TDateTime UnixToLocalDateTime(int64_t unix) {
+    return FileTimeToLocalDateTime(UnixToFileTime(unix));
+}
+inline int64_t LocalDateTimeToUnix(TDateTime value) {
+    return FileTimeToUnix(LocalDateTimeToFileTime(value));
+}
 
 } // namespace tx

@@ -2,6 +2,7 @@
 // A temporary folder for restore tests, removed with its content at the end, and small
 // helpers to lay out backup trees with chosen file times.
 
+#include "formats/PathUtils.h"
 #include "restore/FolderListing.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ public:
     TempTree(const TempTree&) = delete;
     TempTree& operator=(const TempTree&) = delete;
 
-    std::string Path(const std::string& rel = "") const { return JoinPath(root_, rel); }
+    std::string Path(const std::string& rel = "") const { return AddPath(root_, rel); }
 
     // Writes a file (making its folders) and sets its last write time when given.
     std::string Write(const std::string& rel, const std::string& data, int64_t mtime = 0) const {

@@ -1,0 +1,32 @@
+#include "restore/ArchivePath.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+
+namespace tx {
+
+bool SplitArchivePath(const std::string& path, std::string& archive, std::string& inner) {
+    size_t pos = 0;
+    while (pos < path.size()) {
+        size_t end = path.find('/', pos + 1);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string prefix = path.substr(0, end);
+        struct stat st {};
+        bool isZip =
+            prefix.size() > 4 && strcasecmp(prefix.c_str() + prefix.size() - 4, ".zip") == 0;
+        if (isZip && stat(prefix.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            archive = prefix;
+            inner = end < path.size() ? path.substr(end + 1) : "";
+            while (!inner.empty() && inner.back() == '/')
+                inner.pop_back();
+            return true;
+        }
+        if (stat(prefix.c_str(), &st) != 0 && !prefix.empty())
+            return false;
+        pos = end;
+    }
+    return false;
+}
+
+} // namespace tx

@@ -1,0 +1,143 @@
+#include "restore/run/RestoreRun.h"
+
+#include "formats/AesLib.h"
+#include "formats/FileAttributes.h"
+#include "formats/FileErrors.h"
+#include "formats/FileUtils.h"
+#include "formats/PathUtils.h"
+#include "formats/SafeFormat.h"
+#include "platform/CodePages.h"
+#include "platform/Translation.h"
+
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tx {
+namespace {
+
+std::string NowText() {
+    time_t now = time(nullptr);
+    struct tm local {};
+    localtime_r(&now, &local);
+    char buf[64];
+    strftime(buf, sizeof buf, "%x %X", &local);
+    return buf;
+}
+
+std::string ErrorsText(unsigned errors) {
+    if (errors == 0)
+        return _("No errors");
+    if (errors == 1)
+        return _("1 error");
+    return SafeFormat(_("%u errors"), {errors});
+}
+
+} // namespace
+
+TRestoreRun::TRestoreRun(RestorePrompts& prompts, std::string caption, std::string title)
+    : prompts_(prompts), caption_(std::move(caption)), title_(std::move(title)) {}
+
+TRestoreRun::~TRestoreRun() = default;
+
+void TRestoreRun::Begin(const std::string& target) {
+    log_.clear();
+    errors_.clear();
+    errorCount_ = 0;
+    Log(title_);
+    Log("  ==> " + _("Start: ") + NowText());
+    target_ = IncludeTrailingPathDelimiter(target);
+    createdDirs_.clear();
+    paused_ = false;
+}
+
+void TRestoreRun::Finish() {
+    restoring_ = false;
+    paused_ = false;
+    cryptPwd_.clear();
+    decryption_.reset();
+    if (!LogFile.empty()) {
+        std::ofstream out(LogFile, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : log_)
+            out << line << '\n';
+        if (!out)
+            prompts_.ShowError(SafeFormat(_("Error writing to \"%s\""), {LogFile}));
+    }
+    prompts_.ShowFile("");
+    prompts_.SetProgress(0);
+}
+
+void TRestoreRun::Stop() {
+    restoring_ = false;
+    paused_ = false;
+    CancelWorkers();
+}
+
+void TRestoreRun::WaitWhilePaused() {
+    while (paused_ && restoring_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        prompts_.ProcessEvents();
+    }
+}
+
+bool TRestoreRun::OverwriteRule(const std::string& dest, int64_t storedUnix) {
+    return tx::OverwriteRule(Options.Overwrite, dest, storedUnix);
+}
+
+bool TRestoreRun::PrepareTarget(bool askNotEmpty) {
+    struct stat st {};
+    if (stat(target_.c_str(), &st) != 0) {
+        if (!prompts_.AskYesNo(_("Destination directory not found - create?")))
+            return false;
+        if (MakeFolder(target_) != 0) {
+            prompts_.ShowError(TransferErrorText(esError | ekCreateDir));
+            return false;
+        }
+        return true;
+    }
+    if (askNotEmpty && !IsDirectoryEmpty(target_))
+        return prompts_.AskYesNo(_("Destination directory not empty - start restore anyway?"));
+    return true;
+}
+
+void TRestoreRun::AddFileError(const std::string& head, const std::string& text) {
+    ++errorCount_;
+    errors_.push_back(head);
+    errors_.push_back("   " + text);
+}
+
+void TRestoreRun::LogFileError(const std::string& head, const std::string& text) {
+    Log("  *** " + text);
+    AddFileError(head, text);
+}
+
+void TRestoreRun::Summary(unsigned restored, unsigned total) {
+    Log(SafeFormat(_("%u of %u files restored"), {restored, total}) + " (" +
+        ErrorsText(errorCount_) + ")");
+    if (errorCount_ == 0)
+        prompts_.ShowInformation(SafeFormat(_("%u of %u files restored"), {restored, total}));
+    else if (!errors_.empty()) // a single file's error was shown already
+        prompts_.ShowErrorDetails(
+            caption_, SafeFormat(_("%u files copied - %u errors"), {restored, errorCount_}),
+            errors_);
+}
+
+TPasswordAnswer TRestoreRun::EnsurePassword(const std::string& shownName, bool invalid,
+                                            bool withSkip) {
+    if (!cryptPwd_.empty() && !invalid)
+        return paOk;
+    std::string prompt =
+        invalid ? SafeFormat(_("The password entered for\r\n%s\r\nis invalid! Please try again!"),
+                             {shownName})
+                : SafeFormat(_("To restore encrypted file:\r\n%s\r\nrequires a password!"),
+                             {ShortenPathForDisplay(shownName, 50)});
+    std::string entered;
+    TPasswordAnswer answer = prompts_.AskPassword(caption_, prompt, withSkip, entered);
+    if (answer == paOk)
+        cryptPwd_ = Utf8ToWin1252(entered);
+    return answer;
+}
+
+} // namespace tx

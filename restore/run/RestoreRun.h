@@ -1,0 +1,137 @@
+#pragma once
+// A restore run: copies what the user chose back to a destination folder, undoing the
+// transformations of the backup (gzip, encryption, zip), applying the overwrite rule,
+// recreating folders, logging every file and summing up at the end. Runs on the window
+// thread; each file's bytes are moved by one worker thread that the run starts and polls.
+
+#include "restore/DirectoryScan.h"
+#include "restore/OverwriteRule.h"
+#include "restore/RestorePrompts.h"
+#include "restore/TxFileList.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tx {
+
+class TCopyThread;
+class TEncryption;
+class TTextFilter;
+class TZipRead;
+
+struct TRestoreOptions {
+    TOverwriteSettings Overwrite;
+    bool ResetArchive = false;
+    bool CreationTime = false;
+    bool UnpackGz = false;
+    bool UnpackZip = false;
+    bool SubDirs = true;
+    bool EmptyDirs = false;
+    const TTextFilter* Filter = nullptr;
+    TBakMode BakMode = bmIgnore;
+    std::string BakSuffix = "bak-#";
+    double BakDate = 0;
+    TScheduleScanOptions Schedule; // its Filter is set from Filter by the run
+};
+
+// One restored file's outcome inside a run.
+enum class TFileOutcome { Restored, NotOverwritten, Failed, Skipped, Cancelled };
+
+class TRestoreRun {
+public:
+    // caption: the window caption (password and detail dialogs); title: the first log line.
+    TRestoreRun(RestorePrompts& prompts, std::string caption, std::string title);
+    ~TRestoreRun();
+    TRestoreRun(const TRestoreRun&) = delete;
+    TRestoreRun& operator=(const TRestoreRun&) = delete;
+
+    TRestoreOptions Options;
+    std::string LogFile; // written after every run; empty: not written
+
+    // The four kinds of run. source may name a folder inside a zip archive
+    // ("/backup/b.zip/docs") for the whole-directory and selected-files runs.
+    void RunWholeDirectory(const std::string& source, const std::string& target);
+    void RunSelectedFiles(const std::string& source, const std::vector<std::string>& names,
+                          const std::string& target);
+    void RunSchedule(const std::string& root, const std::string& target);
+    void RunZipArchive(TFileTransferList& list, const std::string& target);
+
+    // The stop button during a run, and the pause button.
+    void Stop();
+    void TogglePause();
+    bool Restoring() const { return restoring_; }
+    bool RestPaused() const { return paused_; }
+
+    bool OverwriteRule(const std::string& dest, int64_t storedUnix);
+
+    const std::vector<std::string>& LogList() const { return log_; }
+    const std::vector<std::string>& ErrorList() const { return errors_; }
+    unsigned ErrorCount() const { return errorCount_; }
+
+private:
+    friend class TRunFile;
+
+    void Begin(const std::string& target);
+    void Finish();
+    void WaitWhilePaused();
+    bool PrepareTarget(bool askNotEmpty);
+    void Log(const std::string& line) { log_.push_back(line); }
+    void AddFileError(const std::string& head, const std::string& text);
+    void LogFileError(const std::string& head, const std::string& text);
+    void Summary(unsigned restored, unsigned total);
+
+    // Runs one worker to its end and returns its transfer error code.
+    uint32_t RunWorker(TCopyThread* worker);
+    // Restores one stored file (plain, ".gz", ".gze", ".enc" or single-file zip copy)
+    // with the password handling; code and detail of a failure in code/detail.
+    TFileOutcome RestoreStoredFile(const std::string& source, const std::string& dest,
+                                   bool compressed, bool zipCopy, bool encrypted, uint32_t& code);
+    // Asks for the password of an encrypted file when none is known. Returns paOk with a
+    // usable password (an empty one keeps the file encrypted), paSkip or paCancel.
+    TPasswordAnswer EnsurePassword(const std::string& shownName, bool invalid, bool withSkip);
+
+    void CancelWorkers();
+    // Creates a folder with its missing parents, remembering those it created.
+    int MakeFolder(const std::string& dir);
+    // Removes the folders this run created that hold nothing.
+    void RemoveEmptyFolders();
+    void CopyFolderStamp(const std::string& source, const std::string& dest,
+                         const std::string& relative);
+    void RestoreFolder(const std::string& source, const std::string& dest,
+                       const std::string& relative, unsigned& restored, unsigned& total);
+    bool RestoreListedFile(const TFileCopyInfo& info, std::string dest);
+    bool ScanSchedule(const std::string& root, TFileCopyList& list);
+    void RestoreScheduleList(const TFileCopyList& list);
+    void ScheduleRestoreFile(const std::string& relative, const TFileCopyInfo& info,
+                             unsigned& restored, int64_t& restoredSize);
+    void RestoreSelectedFile(const std::string& source, const std::string& name, unsigned total,
+                             unsigned& restored);
+    // Whole-directory and selected-files runs from a folder inside an archive; names
+    // empty: every file under inner that passes the filter.
+    void RestoreFromArchive(const std::string& archive, const std::string& inner,
+                            const std::vector<std::string>& names, bool wholeFolder);
+    TFileOutcome ExtractEntry(TZipRead& zip, int index, const std::string& dest, uint32_t& code,
+                              std::string& detail);
+    void RestoreArchiveFolders(TZipRead& zip, const std::string& archive, const std::string& inner);
+
+    std::vector<std::string> createdDirs_;
+    RestorePrompts& prompts_;
+    std::string caption_;
+    std::string title_;
+    std::string target_;
+    bool restoring_ = false;
+    bool paused_ = false;
+    std::string cryptPwd_; // Windows-1252 bytes, as the cipher takes them
+    std::unique_ptr<TEncryption> decryption_;
+    TCopyThread* copyThread_ = nullptr;
+    TZipRead* rzip_ = nullptr;
+    int keyMode_ = 0;
+    std::vector<std::string> log_;
+    std::vector<std::string> errors_;
+    unsigned errorCount_ = 0;
+};
+
+} // namespace tx

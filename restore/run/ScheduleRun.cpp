@@ -1,0 +1,151 @@
+#include "restore/run/RestoreRun.h"
+
+#include "formats/FileErrors.h"
+#include "formats/FileTimes.h"
+#include "formats/FileUtils.h"
+#include "formats/PathUtils.h"
+#include "formats/SafeFormat.h"
+#include "platform/Translation.h"
+#include "restore/ArchivePath.h"
+#include "restore/ByteSizeText.h"
+#include "restore/run/StoredFileInfo.h"
+
+namespace tx {
+namespace {
+
+std::string FilesText(size_t n) {
+    if (n == 0)
+        return _("No files");
+    if (n == 1)
+        return _("1 file");
+    return SafeFormat(_("%u files"), {static_cast<unsigned>(n)});
+}
+
+} // namespace
+
+bool TRestoreRun::ScanSchedule(const std::string& root, TFileCopyList& list) {
+    std::string archive, inner;
+    if (SplitArchivePath(root, archive, inner)) {
+        prompts_.ShowError(_("Zip archives are not supported to restore files from schedule!"));
+        return false;
+    }
+    prompts_.ShowStatus(_("Scanning directories"));
+    prompts_.ShowFile(_("Searching for files"));
+    TScheduleScanOptions options = Options.Schedule;
+    options.Filter = Options.Filter;
+    TScanHooks hooks;
+    hooks.Stopped = [this] { return !restoring_ || prompts_.ScanStopped(); };
+    hooks.WaitWhilePaused = [this] { WaitWhilePaused(); };
+    hooks.Found = [this](size_t n) {
+        prompts_.ShowStatus(_("Found: ") + FilesText(n));
+        prompts_.ProcessEvents();
+    };
+    restoring_ = true;
+    bool complete = ScheduleScan(root, options, hooks, list);
+    restoring_ = false;
+    return complete;
+}
+
+void TRestoreRun::RunSchedule(const std::string& root, const std::string& target) {
+    Begin(target);
+    TFileCopyList list;
+    if (ScanSchedule(root, list))
+        RestoreScheduleList(list);
+    Finish();
+}
+
+void TRestoreRun::RestoreScheduleList(const TFileCopyList& list) {
+    if (list.Count() == 0) {
+        prompts_.ShowInformation(_("No matching files for Restore found!"));
+        return;
+    }
+    if (!PrepareTarget(true) ||
+        !prompts_.AskYesNo(_("Restore files") + "\r\n" +
+                           SafeFormat(_("%s found - start restore?"), {FilesText(list.Count())})))
+        return;
+    restoring_ = true;
+    unsigned restored = 0;
+    int64_t restoredSize = 0, totalSize = 0;
+    for (size_t i = 0; i < list.Count(); ++i)
+        totalSize += list.Info(i).FSize;
+    for (size_t i = 0; i < list.Count() && restoring_; ++i) {
+        WaitWhilePaused();
+        if (!restoring_)
+            break;
+        prompts_.SetProgress(static_cast<int>(i * 100 / list.Count()));
+        prompts_.ShowFile(list.Key(i));
+        Log(_("Restore: ") + list.Key(i) + _(" to ") + target_);
+        ScheduleRestoreFile(list.Key(i), list.Info(i), restored, restoredSize);
+    }
+    std::string text = SafeFormat(_("%u of %u files restored (%s of %s)"),
+                                  {restored, static_cast<unsigned>(list.Count()),
+                                   ByteSizeText(restoredSize), ByteSizeText(totalSize)});
+    Log(text);
+    if (errorCount_ == 0)
+        prompts_.ShowInformation(text);
+    else
+        prompts_.ShowErrorDetails(
+            caption_,
+            SafeFormat(_("%u of %u files restored - %u errors"),
+                       {restored, static_cast<unsigned>(list.Count()), errorCount_}),
+            errors_);
+}
+
+void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCopyInfo& info,
+                                      unsigned& restored, int64_t& restoredSize) {
+    TMappedName mapped = MapStoredName(relative, Options.UnpackGz, Options.UnpackZip);
+    int64_t size = info.FSize;
+    TStoredFileInfo stored;
+    if (mapped.Compressed) {
+        if (!ExamineGzipCopy(info.Source, stored)) {
+            LogFileError(_("Error reading gz-header: ") + info.Source,
+                         TransferErrorText(esError | ekHeader));
+            return;
+        }
+        mapped.Encrypted = stored.Encrypted;
+        size = stored.Size >= 0 ? stored.Size : size;
+    } else if (mapped.ZipCompressed) {
+        TZipCopyKind kind = ExamineZipCopy(info.Source, stored);
+        if (kind == zkUnreadable) {
+            LogFileError(_("Error reading zip-header: ") + info.Source,
+                         TransferErrorText(esError | ekHeader));
+            return;
+        }
+        if (kind == zkOtherArchive) {
+            mapped = TMappedName{relative};
+        } else {
+            mapped.Encrypted = stored.Encrypted;
+            size = stored.Size;
+        }
+    } else if (mapped.Encrypted) {
+        size = std::max<int64_t>(0, size - 30);
+    }
+    std::string dest = AddPath(target_, mapped.Name);
+    if (!OverwriteRule(dest, DateTimeToUnix(info.FTimeStamp))) {
+        Log("   => " + _("An existing file was not overwritten"));
+        return;
+    }
+    if (MakeFolder(ExtractFileDir(dest)) != 0) {
+        LogFileError(_("Error restoring file: ") + info.Source,
+                     TransferErrorText(esError | ekCreateDir));
+        return;
+    }
+    uint32_t code = 0;
+    switch (RestoreStoredFile(info.Source, dest, mapped.Compressed, mapped.ZipCompressed,
+                              mapped.Encrypted, code)) {
+    case TFileOutcome::Restored:
+        ++restored;
+        restoredSize += size;
+        break;
+    case TFileOutcome::Failed:
+        LogFileError(_("Error restoring file: ") + info.Source, TransferErrorText(code));
+        break;
+    case TFileOutcome::Cancelled:
+        restoring_ = false;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace tx

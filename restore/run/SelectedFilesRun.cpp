@@ -1,0 +1,107 @@
+#include "restore/run/RestoreRun.h"
+
+#include "formats/FileErrors.h"
+#include "formats/FileTimes.h"
+#include "formats/FileUtils.h"
+#include "formats/PathUtils.h"
+#include "formats/SafeFormat.h"
+#include "platform/Translation.h"
+#include "restore/ArchivePath.h"
+#include "restore/FolderListing.h"
+#include "restore/run/StoredFileInfo.h"
+
+#include <sys/stat.h>
+
+namespace tx {
+
+void TRestoreRun::RunSelectedFiles(const std::string& source, const std::vector<std::string>& names,
+                                   const std::string& target) {
+    Begin(target);
+    std::string archive, inner;
+    bool inArchive = SplitArchivePath(source, archive, inner);
+    if (!inArchive && !DirectoryExists(source)) {
+        prompts_.ShowError(SafeFormat(_("Directory \"%s\" not found!"), {source}));
+    } else if (names.empty()) {
+        prompts_.ShowError(_("No files selected!"));
+    } else if (PrepareTarget(false)) {
+        restoring_ = true;
+        if (inArchive) {
+            RestoreFromArchive(archive, inner, names, false);
+        } else {
+            unsigned restored = 0;
+            for (const std::string& name : names) {
+                WaitWhilePaused();
+                if (!restoring_)
+                    break;
+                RestoreSelectedFile(source, name, static_cast<unsigned>(names.size()), restored);
+            }
+            Summary(restored, static_cast<unsigned>(names.size()));
+        }
+    }
+    Finish();
+}
+
+void TRestoreRun::RestoreSelectedFile(const std::string& source, const std::string& name,
+                                      unsigned total, unsigned& restored) {
+    bool single = total == 1;
+    std::string path = AddPath(source, name);
+    prompts_.ShowFile(name);
+    Log(_("Restore: ") + path + _(" to ") + target_);
+    auto fail = [&](const std::string& text) {
+        Log("  *** " + text);
+        ++errorCount_;
+        if (single) {
+            prompts_.ShowError(text);
+        } else {
+            errors_.push_back(_("Error restoring file: ") + path);
+            errors_.push_back("   " + text);
+        }
+    };
+    TMappedName mapped = MapStoredName(name, Options.UnpackGz, Options.UnpackZip);
+    TStoredFileInfo stored;
+    if (mapped.Compressed && ExamineGzipCopy(path, stored)) {
+        mapped.Encrypted = stored.Encrypted;
+        if (!stored.Name.empty())
+            mapped.Name = stored.Name;
+    } else if (mapped.ZipCompressed) {
+        if (ExamineZipCopy(path, stored) == zkSingleFileCopy) {
+            mapped.Name = stored.Name;
+            mapped.Encrypted = stored.Encrypted;
+        } else
+            mapped = TMappedName{name};
+    }
+    // The name comes from inside the stored file: it must not lead out of the target.
+    if (!StaysInside(mapped.Name)) {
+        fail(SafeFormat(_("Illegal file name \"%s\" refused"), {mapped.Name}));
+        return;
+    }
+    std::string dest = AddPath(target_, mapped.Name);
+    struct stat st {};
+    int64_t storedTime = stat(path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : 0;
+    if (!OverwriteRule(dest, storedTime)) {
+        Log("   => " + _("An existing file was not overwritten"));
+        return;
+    }
+    uint32_t code = 0;
+    if (MakeFolder(ExtractFileDir(dest)) != 0) {
+        fail(TransferErrorText(esError | ekCreateDir));
+        return;
+    }
+    switch (RestoreStoredFile(path, dest, mapped.Compressed, mapped.ZipCompressed, mapped.Encrypted,
+                              code)) {
+    case TFileOutcome::Restored:
+        ++restored;
+        prompts_.ShowCounter(SafeFormat(_("%u of %u files restored"), {restored, total}));
+        break;
+    case TFileOutcome::Failed:
+        fail(TransferErrorText(code));
+        break;
+    case TFileOutcome::Cancelled:
+        restoring_ = false;
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace tx

@@ -1,4 +1,5 @@
 #include "restore/run/RestoreRun.h"
+#include "restore/run/RunTexts.h"
 
 #include "formats/AesLib.h"
 #include "formats/FileAttributes.h"
@@ -16,6 +17,10 @@
 #include <thread>
 
 namespace tx {
+
+using Internal::CopiedText;
+using Internal::ErrorsText;
+using Internal::FilesText;
 namespace {
 
 std::string NowText() {
@@ -25,14 +30,6 @@ std::string NowText() {
     char buf[64];
     strftime(buf, sizeof buf, "%x %X", &local);
     return buf;
-}
-
-std::string ErrorsText(unsigned errors) {
-    if (errors == 0)
-        return _("No errors");
-    if (errors == 1)
-        return _("1 error");
-    return SafeFormat(_("%u errors"), {errors});
 }
 
 } // namespace

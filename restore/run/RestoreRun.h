@@ -59,6 +59,12 @@ public:
     void RunSchedule(const std::string& root, const std::string& target);
     void RunZipArchive(TFileTransferList& list, const std::string& target);
 
+    // The zip-mode list: one archive, or the archives of that name in every folder below
+    // the archive's folder. False when the archive is missing or the user cancelled.
+    int64_t BufferSize = 4194304; // for reading archive directories
+    bool ScanZipArchive(const std::string& archive, TFileTransferList& list);
+    bool ScanZipArchivesPerFolder(const std::string& archive, TFileTransferList& list);
+
     // The stop button during a run, and the pause button.
     void Stop();
     void TogglePause();
@@ -113,9 +119,25 @@ private:
     // empty: every file under inner that passes the filter.
     void RestoreFromArchive(const std::string& archive, const std::string& inner,
                             const std::vector<std::string>& names, bool wholeFolder);
+    // Opens an archive and reads its directory; nullptr with the error text on failure.
+    std::unique_ptr<TZipRead> OpenArchive(const std::string& archive, std::string& error);
+    // Extracts one entry with the password handling of encrypted entries.
     TFileOutcome ExtractEntry(TZipRead& zip, int index, const std::string& dest, uint32_t& code,
                               std::string& detail);
-    void RestoreArchiveFolders(TZipRead& zip, const std::string& archive, const std::string& inner);
+    // Extracts one entry to target + relative after the name and overwrite checks;
+    // errors are logged under errorHead. True when the file was restored.
+    bool RestoreEntry(TZipRead& zip, int index, const std::string& relative,
+                      const std::string& errorHead);
+    static int IndexOfEntry(const TZipRead& zip, const std::string& name);
+    void RestoreArchiveFolders(TZipRead& zip, const std::string& archive,
+                               const std::string& prefix);
+    // Reads an archive's directory for the zip list, asking again for a wrong password.
+    std::unique_ptr<TZipRead> ReadArchiveForList(const std::string& archive);
+    void AddArchiveEntries(const TZipRead& zip, const std::string& relative, bool perFolder,
+                           TFileTransferList& list);
+    void ScanArchiveFolder(const std::string& dir, const std::string& relative,
+                           const std::string& archiveName, TFileTransferList& list,
+                           bool& filesFound);
 
     std::vector<std::string> createdDirs_;
     RestorePrompts& prompts_;

@@ -1,4 +1,5 @@
 #include "restore/run/RestoreRun.h"
+#include "restore/run/RunTexts.h"
 
 #include "formats/FileErrors.h"
 #include "formats/FileTimes.h"
@@ -11,17 +12,10 @@
 #include "restore/run/StoredFileInfo.h"
 
 namespace tx {
-namespace {
 
-std::string FilesText(size_t n) {
-    if (n == 0)
-        return _("No files");
-    if (n == 1)
-        return _("1 file");
-    return SafeFormat(_("%u files"), {static_cast<unsigned>(n)});
-}
-
-} // namespace
+using Internal::CopiedText;
+using Internal::ErrorsText;
+using Internal::FilesText;
 
 bool TRestoreRun::ScanSchedule(const std::string& root, TFileCopyList& list) {
     std::string archive, inner;

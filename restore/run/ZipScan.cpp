@@ -1,0 +1,189 @@
+#include "restore/run/RestoreRun.h"
+#include "restore/run/RunTexts.h"
+
+#include "formats/FileAttributes.h"
+#include "formats/FileErrors.h"
+#include "formats/FileTimes.h"
+#include "formats/FileUtils.h"
+#include "formats/PathUtils.h"
+#include "formats/SafeFormat.h"
+#include "formats/zip/TZipRead.h"
+#include "platform/CodePages.h"
+#include "platform/Translation.h"
+#include "restore/FolderListing.h"
+
+#include <map>
+#include <strings.h>
+
+namespace tx {
+
+using Internal::FilesText;
+
+namespace {
+
+constexpr const char* EngineStampFile = "$TimeStamp.txu";
+
+// Within each folder group of the list, of several files of one name (from several
+// archives) only the newest stays selected.
+void SelectNewestPerFolder(TFileTransferList& list) {
+    int start = 0;
+    while (start < list.Count()) {
+        int end = start + 1;
+        while (end < list.Count() && list.GetFileType(end) != ftDir)
+            ++end;
+        std::map<std::string, int> newest;
+        for (int i = start; i < end; ++i) {
+            const TFileTransferInfo& e = list.GetFileTransferInfo(i);
+            if (e.FType != ftFile)
+                continue;
+            list.SetSelected(i, false);
+            auto it = newest.find(e.FName);
+            if (it == newest.end() ||
+                e.FTimeStamp > list.GetFileTransferInfo(it->second).FTimeStamp)
+                newest[e.FName] = i;
+        }
+        for (const auto& [name, index] : newest)
+            list.SetSelected(index, true);
+        start = end;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TZipRead> TRestoreRun::ReadArchiveForList(const std::string& archive) {
+    int probedMode = 0;
+    if (ProbeEncryptedNames(archive, probedMode) && cryptPwd_.empty()) {
+        std::string entered;
+        std::string prompt = SafeFormat(_("The zip archive \"%s\" \r\nhas encrypted filenames "
+                                          "and\r\nrequires a password to read the directory!"),
+                                        {ExtractFileName(archive)});
+        if (prompts_.AskPassword(caption_, prompt, false, entered) != paOk)
+            return nullptr;
+        cryptPwd_ = Utf8ToWin1252(entered);
+        keyMode_ = probedMode;
+    }
+    for (;;) {
+        try {
+            auto zip = std::make_unique<TZipRead>(archive, cryptPwd_, keyMode_,
+                                                  static_cast<int>(BufferSize));
+            prompts_.ShowStatus(_("File") + ": " + ExtractFileName(archive));
+            zip->ReadDirectory([this](int, const std::string& name) {
+                prompts_.ShowFile(name);
+                prompts_.ProcessEvents();
+            });
+            return zip;
+        } catch (const EZipError& e) {
+            if (ErrorKind(e.ZipError) != ekDecrypt)
+                return nullptr;
+        }
+        cryptPwd_.clear();
+        if (EnsurePassword(ExtractFileName(archive), true, false) != paOk)
+            return nullptr;
+    }
+}
+
+void TRestoreRun::AddArchiveEntries(const TZipRead& zip, const std::string& relative,
+                                    bool perFolder, TFileTransferList& list) {
+    const TZipDirectory& dir = zip.Directory();
+    std::string folder;
+    for (size_t i = 0; i < dir.size(); ++i) {
+        const TPkHeader& h = dir[i].Header;
+        const std::string& name = dir[i].Name;
+        if (h.IsDir || (perFolder && (h.CSize == 0 || name.find('/') != std::string::npos)))
+            continue;
+        std::string entryFolder = perFolder ? relative : ExtractFileDir(name);
+        if (!perFolder && entryFolder != folder) {
+            folder = entryFolder;
+            list.AddAndSelectItem("./" + folder, ftDir, folder, folder, 0, 0, 0);
+        }
+        TFileTransferInfo info(ftZipFile, name, perFolder ? AddPath(relative, name) : name,
+                               DosDateTimeToDateTime(h.TimeStamp), h.Attr, static_cast<uint32_t>(i),
+                               static_cast<int64_t>(h.USize), static_cast<int64_t>(h.CSize),
+                               h.CompMethod != 0, false, (h.GpFlag & 1) != 0, true);
+        list.AddItem(ExtractFileName(name), std::move(info));
+    }
+}
+
+bool TRestoreRun::ScanZipArchive(const std::string& archive, TFileTransferList& list) {
+    if (!FileExists(archive)) {
+        prompts_.ShowError(
+            SafeFormat(_("No matching zip archive found in\r\n%s"), {ExtractFileDir(archive)}));
+        return false;
+    }
+    cryptPwd_.clear();
+    list.Clear();
+    TFileData data;
+    GetFileData(archive, data);
+    list.AddItem(ExtractFileName(archive), ftRoot, ExtractFileDir(archive), "", 0, 0, 0);
+    list.AddItem("./", ftZipName, archive, "",
+                 FileTimeToLocalDateTime(data.TimeStamps.LastWriteTime), data.FileSize,
+                 data.FileAttr);
+    std::unique_ptr<TZipRead> zip = ReadArchiveForList(archive);
+    if (!zip)
+        return true;
+    AddArchiveEntries(*zip, "", false, list);
+    int files = 0;
+    for (int i = 0; i < list.Count(); ++i)
+        files += list.GetFileType(i) == ftFile;
+    prompts_.ShowStatus(_("Found: ") + FilesText(files));
+    return true;
+}
+
+void TRestoreRun::ScanArchiveFolder(const std::string& dir, const std::string& relative,
+                                    const std::string& archiveName, TFileTransferList& list,
+                                    bool& filesFound) {
+    if (prompts_.ScanStopped() || IsReparsePoint(dir))
+        return;
+    TFileData data;
+    GetFileData(dir, data);
+    double time = FileTimeToLocalDateTime(data.TimeStamps.LastWriteTime);
+    if (relative.empty()) {
+        list.AddItem(ShortenPathForDisplay(dir, 50), ftRoot, dir, "", time, 0, data.FileAttr);
+    } else if (!filesFound) {
+        list.AddItem(ShortenPathForDisplay(dir, 50), ftSubRoot, dir, relative, time, 0,
+                     data.FileAttr);
+    }
+    list.AddAndSelectItem("./" + relative, ftDir, relative, relative, time, 0, data.FileAttr);
+    prompts_.ShowStatus(_("Directory") + ": " + ShortenPathForDisplay(dir, 75));
+    std::vector<TFolderEntry> entries;
+    ListFolder(dir, entries);
+    for (const TFolderEntry& e : entries) {
+        if (e.IsDir || e.Name == EngineStampFile ||
+            strcasecmp(e.Name.c_str(), archiveName.c_str()) != 0)
+            continue;
+        std::string path = AddPath(dir, e.Name);
+        int index = list.AddItem(e.Name, ftZipName, path, relative, UnixToLocalDateTime(e.MTime),
+                                 e.Size, 0);
+        std::unique_ptr<TZipRead> zip = ReadArchiveForList(path);
+        if (!zip)
+            return;
+        int before = list.Count();
+        AddArchiveEntries(*zip, relative, true, list);
+        if (list.Count() == before) {
+            list.SetFileType(index, ftEmpty);
+            list.SetFileType(index - 1, ftEmpty);
+        } else {
+            filesFound = true;
+        }
+    }
+    if (list.GetFileType(list.Count() - 1) == ftDir)
+        list.SetFileType(list.Count() - 1, ftEmpty);
+    for (const std::string& sub : RealSubFolders(entries))
+        ScanArchiveFolder(AddPath(dir, sub), AddPath(relative, sub), archiveName, list, filesFound);
+}
+
+bool TRestoreRun::ScanZipArchivesPerFolder(const std::string& archive, TFileTransferList& list) {
+    std::string root = ExtractFileDir(archive);
+    if (!DirectoryExists(root)) {
+        prompts_.ShowError(SafeFormat(_("No matching zip archive found in\r\n%s"), {root}));
+        return false;
+    }
+    cryptPwd_.clear();
+    list.Clear();
+    bool filesFound = false;
+    ScanArchiveFolder(root, "", ExtractFileName(archive), list, filesFound);
+    SelectNewestPerFolder(list);
+    return !prompts_.ScanStopped();
+}
+
+} // namespace tx

@@ -1,0 +1,57 @@
+// Profiles created by the installed Thunderbird itself, in a temporary home folder.
+
+#include "mailvor/ThunderbirdProfiles.h"
+
+#include "tests/mailvor/ProfileFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+namespace tx {
+namespace {
+
+using namespace test;
+
+// Runs "thunderbird --headless -CreateProfile <spec>" with HOME set to home.
+void CreateProfile(const std::string& home, const std::string& spec) {
+    const std::string command = "env HOME='" + home + "' XDG_CONFIG_HOME='" + home +
+                                ".config' MOZ_HEADLESS=1 timeout 60 thunderbird --headless "
+                                "-CreateProfile '" +
+                                spec + "' >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "thunderbird (scripts/packages.txt) failed: " << command;
+}
+
+TEST(RealThunderbird, FindsCreatedProfilesWithTheirFolders) {
+    TempDir home;
+    const std::string absolute = DirOf(home) + "mail/alpha";
+    const std::string umlaut = "J\xC3\xBCrgen";
+    CreateProfile(DirOf(home), "alpha " + absolute);
+    // A name outside ASCII makes Thunderbird write UTF-8 without byte-order mark.
+    CreateProfile(DirOf(home), umlaut);
+
+    const std::string dataDir = ThunderbirdDataDir(DirOf(home));
+    ASSERT_TRUE(std::filesystem::exists(dataDir + "profiles.ini")) << dataDir;
+    TThunderbirdProfiles profiles(dataDir);
+    ASSERT_TRUE(profiles.ScanProfiles());
+    const TProfileList& list = profiles.ProfileList();
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(profiles.MvEnc(), ieUtf8);
+
+    EXPECT_EQ(list.GetFullPath("alpha"), absolute);
+    EXPECT_EQ(list.GetPathName("alpha"), absolute);
+
+    ASSERT_TRUE(list.IsInList(umlaut));
+    const std::string relative = list[list.IndexOf(umlaut)].Profile.Path;
+    EXPECT_TRUE(relative.ends_with("." + umlaut)) << relative;
+    EXPECT_EQ(list.GetFullPath(umlaut), dataDir + relative);
+    EXPECT_TRUE(std::filesystem::is_directory(list.GetFullPath(umlaut)));
+    EXPECT_EQ(list.GetPathName(umlaut), "<Thunderbird>/" + relative);
+    // Creating a second profile marks the first as Thunderbird's default.
+    EXPECT_EQ(list.DefProfile(), "alpha");
+}
+
+} // namespace
+} // namespace tx

@@ -4,9 +4,7 @@
 #include "foundation/VolumePaths.h"
 #include "platform/Calendar.h"
 #include "platform/Clock.h"
-
-#include <cstdlib>
-#include <unistd.h>
+#include "platform/UserInfo.h"
 
 namespace tx {
 
@@ -15,16 +13,6 @@ using Internal::ReplaceAllNoCase;
 using Internal::ZeroPadded;
 
 namespace {
-
-std::string UserName() {
-    const char* name = std::getenv("USER");
-    return name ? name : "";
-}
-
-std::string ComputerName() {
-    char name[256] = {};
-    return gethostname(name, sizeof name - 1) == 0 ? name : "";
-}
 
 std::string WithoutDots(std::string text) {
     std::erase(text, '.');
@@ -130,9 +118,8 @@ void ExpandEnvironmentTokens(std::string& text) {
             begin = end; // the closing "%" may open the next token
             continue;
         }
-        const char* value =
-            std::getenv(std::string(token.substr(open + 1, close - open - 1)).c_str());
-        std::string replacement = value && *value ? value : std::string(token);
+        std::string value = GetEnv(token.substr(open + 1, close - open - 1));
+        std::string replacement = value.empty() ? std::string(token) : value;
         text.replace(begin, token.size(), replacement);
         begin = text.find('%', begin + replacement.size());
     }

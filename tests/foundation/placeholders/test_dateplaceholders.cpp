@@ -1,5 +1,6 @@
 #include "foundation/PlaceHolders.h"
 #include "platform/Clock.h"
+#include "platform/UserInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +105,15 @@ TEST_F(DatePlaceholders, DestinationVolumeAndEnvironment) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExpandDestination(c.text, "STICK", 5), c.expected) << c.text;
+}
+
+TEST_F(DatePlaceholders, UserAndComputerInADestination) {
+    ASSERT_FALSE(UserName().empty());
+    ASSERT_FALSE(ComputerName().empty());
+    EXPECT_EQ(ExpandDestination("/b/%user%/%USERNAME%", "", 0),
+              "/b/" + UserName() + "/" + UserName());
+    EXPECT_EQ(ExpandDestination("/b/%computer%-%computername%", "", 0),
+              "/b/" + ComputerName() + "-" + ComputerName());
 }
 
 TEST(StripPlaceholders, CutsBeforeTheFirstComponentWithAPercentSign) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,11 +34,16 @@ using TCancelCallback = std::function<bool()>;
 constexpr int MinKeyMode = 1;
 constexpr int MaxKeyMode = 3;
 constexpr size_t MaxPasswordLength = 128;
+constexpr size_t MaxSaltLength = 16;
 constexpr size_t PasswordCheckSize = 2;
 constexpr size_t AuthCodeSize = 10;
 
 size_t KeyLength(int KeyMode);  // 16, 24 or 32 bytes; 0 for an invalid mode
 size_t SaltLength(int KeyMode); // 8, 12 or 16 bytes; 0 for an invalid mode
+
+// PBKDF2 (RFC 2898) with HMAC-SHA1; empty when the library fails.
+std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view Password, std::string_view Salt,
+                                    unsigned Iterations, size_t Length);
 
 namespace Internal {
 struct TCipherState; // OpenSSL contexts of one stream
@@ -58,17 +64,22 @@ public:
     bool Init(std::string_view Password, int KeyMode, const uint8_t* Salt, size_t SaltLen,
               std::array<uint8_t, PasswordCheckSize>& PwdCheck);
     // Counter-mode XOR of Len bytes in place; the key-stream position carries over.
+    // Crypt, Authenticate and FinishAuth throw std::logic_error before a successful Init.
     void Crypt(uint8_t* Data, size_t Len);
     void Authenticate(const uint8_t* Data, size_t Len);
     // The first 10 bytes of the HMAC of everything authenticated since Init.
     std::array<uint8_t, AuthCodeSize> FinishAuth();
 
 private:
-    void RefillKeyStream();
+    // Produces the key stream for at least Wanted bytes (up to one batch) from the next
+    // counter values.
+    void RefillKeyStream(size_t Wanted);
 
-    Internal::TCipherState* state_;
+    std::unique_ptr<Internal::TCipherState> state_;
+    bool ready_ = false;
     uint64_t counter_ = 0;
     std::vector<uint8_t> keyStream_;
+    size_t keyLen_ = 0;
     size_t keyPos_ = 0;
 };
 

@@ -1,8 +1,9 @@
 #include "formats/ExtFileStream.h"
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
+#include "tests/common/TempDir.h"
 #include "tests/formats/FileFlags.h"
-#include "tests/formats/TempDir.h"
+#include "tests/formats/SampleData.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -12,9 +13,9 @@
 namespace tx {
 namespace {
 
-using test::ReadFile;
+using test::ReadBytes;
 using test::TempDir;
-using test::WriteFile;
+using test::WriteBytes;
 
 bool XattrsWork(const std::string& path) {
     return ::setxattr(path.c_str(), "user.txprobe", "1", 1, 0) == 0 &&
@@ -35,8 +36,8 @@ TFileTime MTimeOf(const std::string& path) {
 
 TEST(FileAttributes, MapOntoPermissionsNamesAndXattr) {
     TempDir dir;
-    std::string f = dir / "a.txt";
-    WriteFile(f, "x");
+    std::string f = dir.File("a.txt");
+    WriteBytes(f, "x");
     ::chmod(f.c_str(), 0664);
     uint32_t attr = 0;
     ASSERT_EQ(GetFileAttr(f, attr), 0);
@@ -61,13 +62,13 @@ TEST(FileAttributes, MapOntoPermissionsNamesAndXattr) {
         EXPECT_LT(::getxattr(f.c_str(), "user.DOSATTRIB", nullptr, 0), 0);
     }
 
-    std::string hidden = dir / ".hidden";
-    WriteFile(hidden, "");
+    std::string hidden = dir.File(".hidden");
+    WriteBytes(hidden, "");
     ASSERT_EQ(GetFileAttr(hidden, attr), 0);
     EXPECT_EQ(attr, faHidden | faArchive);
-    ASSERT_EQ(GetFileAttr(dir.path(), attr), 0);
+    ASSERT_EQ(GetFileAttr(dir.Path().string(), attr), 0);
     EXPECT_EQ(attr, faDirectory);
-    std::string link = dir / "link";
+    std::string link = dir.File("link");
     ASSERT_EQ(::symlink(f.c_str(), link.c_str()), 0);
     ASSERT_EQ(GetFileAttr(link, attr, false), 0);
     EXPECT_TRUE(attr & faReparsePoint);
@@ -77,9 +78,9 @@ TEST(FileAttributes, MapOntoPermissionsNamesAndXattr) {
 
 TEST(FileAttributes, ChangeOnlyTouchesGivenBits) {
     TempDir dir;
-    std::string f = dir / "b";
-    WriteFile(f, "");
-    EXPECT_EQ(ChangeFileAttributes(dir / "missing", faReadOnly, false), ENOENT);
+    std::string f = dir.File("b");
+    WriteBytes(f, "");
+    EXPECT_EQ(ChangeFileAttributes(dir.File("missing"), faReadOnly, false), ENOENT);
     ASSERT_EQ(ChangeFileAttributes(f, faReadOnly, false), 0);
     uint32_t attr = 0;
     GetFileAttr(f, attr);
@@ -91,8 +92,8 @@ TEST(FileAttributes, ChangeOnlyTouchesGivenBits) {
 
 TEST(FileTimestamps, FutureDateGuard) {
     TempDir dir;
-    std::string f = dir / "t";
-    WriteFile(f, "");
+    std::string f = dir.File("t");
+    WriteBytes(f, "");
     TFileTime now = NowFileTime();
     const TFileTime hour = 3600 * kFileTimePerSecond;
     struct Case {
@@ -125,8 +126,8 @@ TEST(FileTimestamps, FutureDateGuard) {
 
 TEST(FileData, ReadsSizeTimesAttributesAndMode) {
     TempDir dir;
-    std::string f = dir / "data.bin";
-    WriteFile(f, std::string(1234, 'z'));
+    std::string f = dir.File("data.bin");
+    WriteBytes(f, std::string(1234, 'z'));
     ::chmod(f.c_str(), 0640);
     TFileTimestamps ts;
     ts.Valid = true;
@@ -141,7 +142,7 @@ TEST(FileData, ReadsSizeTimesAttributesAndMode) {
     EXPECT_EQ(data.FileAttr, faArchive);
     EXPECT_EQ(data.TimeStamps.LastWriteTime, UnixToFileTime(1600000000));
     EXPECT_TRUE(data.TimeStamps.Valid);
-    EXPECT_FALSE(GetFileData(dir / "none", data));
+    EXPECT_FALSE(GetFileData(dir.File("none"), data));
     EXPECT_EQ(data.FileName, "none");
     EXPECT_EQ(data.FileSize, 0);
     EXPECT_FALSE(data.TimeStamps.Valid);
@@ -149,71 +150,71 @@ TEST(FileData, ReadsSizeTimesAttributesAndMode) {
 
 TEST(CopyFileWithTimes, CopiesContentTimeAndPermissions) {
     TempDir dir;
-    std::string src = dir / "s.ini", dst = dir / "d.ini";
-    WriteFile(src, "[Config]\nTop=1\n");
+    std::string src = dir.File("s.ini"), dst = dir.File("d.ini");
+    WriteBytes(src, "[Config]\nTop=1\n");
     ::chmod(src.c_str(), 0600);
     TFileTimestamps ts;
     ts.Valid = true;
     ts.LastWriteTime = ts.LastAccessTime = UnixToFileTime(1500000000);
     SetFileTimestamps(src, ts);
-    WriteFile(dst, "old and longer content");
+    WriteBytes(dst, "old and longer content");
     ::chmod(dst.c_str(), 0444);
     CopyFileWithTimes(src, dst, -1, 4); // a tiny buffer makes the loop turn
-    EXPECT_EQ(ReadFile(dst), "[Config]\nTop=1\n");
+    EXPECT_EQ(ReadBytes(dst), "[Config]\nTop=1\n");
     EXPECT_EQ(MTimeOf(dst), UnixToFileTime(1500000000));
     EXPECT_EQ(ModeOf(dst), 0600u);
 
     try {
-        CopyFileWithTimes(dir / "missing", dst);
+        CopyFileWithTimes(dir.File("missing"), dst);
         FAIL() << "no exception";
     } catch (const ECopyError& e) {
         EXPECT_EQ(e.ErrorCode, ENOENT);
-        EXPECT_EQ(std::string(e.what()), "File not found: \"" + dir / "missing" + "\"");
+        EXPECT_EQ(std::string(e.what()), "File not found: \"" + dir.File("missing") + "\"");
     }
     EXPECT_THROW(CopyFileWithTimes(src, "/dev/full"), ECopyError);
     CopyFileWithTimes(src, src); // same name: nothing happens
-    EXPECT_EQ(ReadFile(src), "[Config]\nTop=1\n");
+    EXPECT_EQ(ReadBytes(src), "[Config]\nTop=1\n");
 }
 
 TEST(CopyFileContent, Results) {
     TempDir dir;
-    std::string src = dir / "s";
-    WriteFile(src, test::SampleText(300000));
-    EXPECT_EQ(CopyFileContent(src, dir / "d", 65536), 0);
-    EXPECT_EQ(ReadFile(dir / "d"), ReadFile(src));
+    std::string src = dir.File("s");
+    WriteBytes(src, test::SampleText(300000));
+    EXPECT_EQ(CopyFileContent(src, dir.File("d"), 65536), 0);
+    EXPECT_EQ(ReadBytes(dir.File("d")), ReadBytes(src));
     EXPECT_EQ(CopyFileContent(src, "/dev/full"), ENOSPC);
-    EXPECT_EQ(CopyFileContent(dir / "missing", dir / "d"), ENOENT);
-    EXPECT_EQ(CopyFileContent(src, dir / "no/such/dir/d"), ENOENT);
+    EXPECT_EQ(CopyFileContent(dir.File("missing"), dir.File("d")), ENOENT);
+    EXPECT_EQ(CopyFileContent(src, dir.File("no/such/dir/d")), ENOENT);
     EXPECT_EQ(CopyFileContent(src, src), 0);
-    EXPECT_EQ(ReadFile(src).size(), 300000u);
+    EXPECT_EQ(ReadBytes(src).size(), 300000u);
 }
 
 TEST(DeleteDirectoryTree, RemovesTreeButNeverFollowsLinks) {
     TempDir dir, outside;
-    WriteFile(outside / "keep.txt", "keep");
-    std::string root = dir / "root";
+    WriteBytes(outside.File("keep.txt"), "keep");
+    std::string root = dir.File("root");
     ASSERT_EQ(ForceDirectories(root + "/a/b/c"), 0);
-    WriteFile(root + "/a/b/c/f", "1");
-    WriteFile(root + "/a/g", "2");
+    WriteBytes(root + "/a/b/c/f", "1");
+    WriteBytes(root + "/a/g", "2");
     ::chmod((root + "/a/g").c_str(), 0444);
     ::chmod((root + "/a/b").c_str(), 0555);
-    ::symlink(outside.path().c_str(), (root + "/a/link").c_str());
+    ::symlink(outside.Path().string().c_str(), (root + "/a/link").c_str());
     EXPECT_TRUE(DeleteDirectoryTree(root, false));
     EXPECT_TRUE(DirectoryExists(root));
     EXPECT_TRUE(IsDirectoryEmpty(root));
-    EXPECT_EQ(ReadFile(outside / "keep.txt"), "keep");
+    EXPECT_EQ(ReadBytes(outside.File("keep.txt")), "keep");
     EXPECT_TRUE(DeleteDirectoryTree(root, true));
     EXPECT_FALSE(DirectoryExists(root));
 }
 
 TEST(DeleteDirectoryTree, UndeletableFileKeepsItsFolders) {
     TempDir dir;
-    std::string root = dir / "root";
+    std::string root = dir.File("root");
     ForceDirectories(root + "/a/b");
     ForceDirectories(root + "/other");
-    WriteFile(root + "/a/b/locked", "1");
-    WriteFile(root + "/other/free", "2");
-    WriteFile(root + "/top", "3");
+    WriteBytes(root + "/a/b/locked", "1");
+    WriteBytes(root + "/other/free", "2");
+    WriteBytes(root + "/top", "3");
     test::ImmutableGuard lock(root + "/a/b/locked");
     if (!lock.active())
         GTEST_SKIP() << "the immutable flag cannot be set here";
@@ -225,48 +226,48 @@ TEST(DeleteDirectoryTree, UndeletableFileKeepsItsFolders) {
 
 TEST(DirectoryTests, EmptyAndMasks) {
     TempDir dir;
-    EXPECT_TRUE(IsDirectoryEmpty(dir.path()));
-    WriteFile(dir / "REPORT.GZ", "");
-    EXPECT_FALSE(IsDirectoryEmpty(dir.path()));
-    EXPECT_TRUE(FileMaskExists(dir.path(), "gz"));
-    EXPECT_TRUE(FileMaskExists(dir.path(), ".gz"));
-    EXPECT_FALSE(FileMaskExists(dir.path(), "gze"));
-    EXPECT_EQ(ForceDirectories(dir / "x/y/z/"), 0);
-    EXPECT_TRUE(DirectoryExists(dir / "x/y/z"));
-    EXPECT_GT(GetDirectoryLastWriteTime(dir / "x"), 40000.0);
-    EXPECT_EQ(GetDirectoryLastWriteTime(dir / "REPORT.GZ"), 0.0);
-    EXPECT_EQ(GetFileLastWriteTime(dir / "missing"), 0.0);
+    EXPECT_TRUE(IsDirectoryEmpty(dir.Path().string()));
+    WriteBytes(dir.File("REPORT.GZ"), "");
+    EXPECT_FALSE(IsDirectoryEmpty(dir.Path().string()));
+    EXPECT_TRUE(FileMaskExists(dir.Path().string(), "gz"));
+    EXPECT_TRUE(FileMaskExists(dir.Path().string(), ".gz"));
+    EXPECT_FALSE(FileMaskExists(dir.Path().string(), "gze"));
+    EXPECT_EQ(ForceDirectories(dir.File("x/y/z/")), 0);
+    EXPECT_TRUE(DirectoryExists(dir.File("x/y/z")));
+    EXPECT_GT(GetDirectoryLastWriteTime(dir.File("x")), 40000.0);
+    EXPECT_EQ(GetDirectoryLastWriteTime(dir.File("REPORT.GZ")), 0.0);
+    EXPECT_EQ(GetFileLastWriteTime(dir.File("missing")), 0.0);
 }
 
 TEST(CreateUtf8TextFile, WritesByteOrderMark) {
     TempDir dir;
-    WriteFile(dir / "log.txt", "old content");
-    ASSERT_EQ(CreateUtf8TextFile(dir / "log.txt"), 0);
-    EXPECT_EQ(ReadFile(dir / "log.txt"), "\xEF\xBB\xBF");
-    EXPECT_EQ(CreateUtf8TextFile(dir / "no/dir/log.txt"), ENOENT);
+    WriteBytes(dir.File("log.txt"), "old content");
+    ASSERT_EQ(CreateUtf8TextFile(dir.File("log.txt")), 0);
+    EXPECT_EQ(ReadBytes(dir.File("log.txt")), "\xEF\xBB\xBF");
+    EXPECT_EQ(CreateUtf8TextFile(dir.File("no/dir/log.txt")), ENOENT);
 }
 
 TEST(ExtFileStream, ErrorsCarryCodeAndExpandedName) {
     TempDir dir;
     std::string cwd = std::filesystem::current_path().string();
-    std::filesystem::current_path(dir.path());
+    std::filesystem::current_path(dir.Path().string());
     try {
         TExtFileStream s("missing.txt", fmOpenRead | fmShareDenyNone);
         FAIL() << "no exception";
     } catch (const EExtFileStreamError& e) {
         EXPECT_EQ(e.ErrorCode, ENOENT);
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file \"" + dir / "missing.txt" + "\". No such file or directory");
+        EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + dir.File("missing.txt") +
+                                             "\". No such file or directory");
     }
     std::filesystem::current_path(cwd);
-    EXPECT_THROW(TExtFileStream(dir / "x/y", fmCreate), EExtFileStreamError);
-    EXPECT_THROW(TWriteFileStream(dir.path(), true), EWriteFileStreamError);
+    EXPECT_THROW(TExtFileStream(dir.File("x/y"), fmCreate), EExtFileStreamError);
+    EXPECT_THROW(TWriteFileStream(dir.Path().string(), true), EWriteFileStreamError);
 
     TExtFileStream full("/dev/full", fmOpenWrite);
     size_t actual = 99;
     EXPECT_EQ(full.Write("abc", 3, actual), ENOSPC);
     EXPECT_EQ(actual, 0u);
-    TExtFileStream out(dir / "w", fmCreate);
+    TExtFileStream out(dir.File("w"), fmCreate);
     EXPECT_EQ(out.Write("abc", 3, actual), 0);
     EXPECT_EQ(actual, 3u);
     out.SetPosition(0);
@@ -274,9 +275,9 @@ TEST(ExtFileStream, ErrorsCarryCodeAndExpandedName) {
     EXPECT_EQ(out.Read(buf, sizeof buf, actual), 0);
     EXPECT_EQ(actual, 3u);
 
-    WriteFile(dir / "exists", "1");
-    EXPECT_THROW(TWriteFileStream(dir / "exists", false), EWriteFileStreamError);
-    TWriteFileStream replace(dir / "exists", true);
+    WriteBytes(dir.File("exists"), "1");
+    EXPECT_THROW(TWriteFileStream(dir.File("exists"), false), EWriteFileStreamError);
+    TWriteFileStream replace(dir.File("exists"), true);
     EXPECT_EQ(replace.Size(), 0);
 }
 

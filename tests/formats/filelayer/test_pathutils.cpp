@@ -1,5 +1,5 @@
 #include "formats/PathUtils.h"
-#include "tests/formats/TempDir.h"
+#include "tests/common/TempDir.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -82,8 +82,9 @@ TEST(PathUtils, ShortenForDisplay) {
 
 TEST(PathUtils, NearestExistingDirectory) {
     test::TempDir dir;
-    EXPECT_EQ(NearestExistingDirectory(dir / "x/y/z", "/fallback"), dir.path());
-    EXPECT_EQ(NearestExistingDirectory(dir.path() + "/", "/fallback"), dir.path());
+    EXPECT_EQ(NearestExistingDirectory(dir.File("x/y/z"), "/fallback"), dir.Path().string());
+    EXPECT_EQ(NearestExistingDirectory(dir.Path().string() + "/", "/fallback"),
+              dir.Path().string());
     EXPECT_EQ(NearestExistingDirectory("no/such/relative", "/fallback"), "/fallback");
     EXPECT_EQ(NearestExistingDirectory("", "/fallback"), "/fallback");
 }

@@ -1,0 +1,326 @@
+#include "formats/ExtFileTools/CopyThread.h"
+
+#include "formats/ExtFileStream.h"
+#include "formats/PathUtils.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace tx {
+
+namespace {
+
+std::string SystemTempDir() {
+    const char* env = std::getenv("TMPDIR");
+    std::string dir = env && *env && DirectoryExists(env) ? env : "/tmp";
+    return IncludeTrailingPathDelimiter(dir);
+}
+
+bool IsDiskFull(int code) {
+    return code == ENOSPC || code == EDQUOT || code == EFBIG;
+}
+
+} // namespace
+
+int ZlibLevel(TZCompressionLevel level) {
+    switch (level) {
+    case zcNone:
+        return Z_NO_COMPRESSION;
+    case zcFastest:
+        return Z_BEST_SPEED;
+    case zcMax:
+        return Z_BEST_COMPRESSION;
+    default:
+        return Z_DEFAULT_COMPRESSION;
+    }
+}
+
+TCopyThread::TCopyThread(std::string ASourceName, std::string ADestName, size_t ABufSize)
+    : SourceName(std::move(ASourceName)), DestName(std::move(ADestName)),
+      SourceNameXL(LongPathName(SourceName)), DestNameXL(LongPathName(DestName)),
+      fTmpDir(SystemTempDir()), FBuffer(std::max<size_t>(ABufSize, 1)), FBufSize(FBuffer.size()) {}
+
+TCopyThread::~TCopyThread() {
+    if (FThread.joinable()) {
+        FUserBreak = true;
+        FEvent.Set();
+        FThread.join();
+    }
+    SetCipher(nullptr);
+}
+
+void TCopyThread::Start() {
+    if (FStarted)
+        return;
+    FStarted = true;
+    FThread = std::thread(&TCopyThread::Run, this);
+}
+
+void TCopyThread::WaitFor() {
+    if (FThread.joinable())
+        FThread.join();
+}
+
+void TCopyThread::Run() {
+    uint32_t code;
+    try {
+        code = Execute();
+    } catch (const EStreamError& e) {
+        SetSysError(e.ErrorCode);
+        code = esError | ekRead;
+    } catch (const std::exception& e) {
+        FSysErrMsg = e.what();
+        code = esError | ekRead;
+    }
+    CloseStreams();
+    FinishThread(code);
+}
+
+void TCopyThread::SetNoWriteCache(bool v) {
+    FWriteMode = wmSequentialScan | (v ? wmWriteThrough : 0);
+}
+
+void TCopyThread::SetTempDir(const std::string& dir) {
+    fTmpDir =
+        !dir.empty() && DirectoryExists(dir) ? IncludeTrailingPathDelimiter(dir) : SystemTempDir();
+}
+
+void TCopyThread::SetOnProgress(TFileProgressEvent handler) {
+    FOnProgress = std::move(handler);
+    if (FCrypting)
+        FCrypting->SetOnProgress(FOnProgress);
+}
+
+void TCopyThread::SetPaused(bool paused) {
+    if (Done() || paused == FPaused.load())
+        return;
+    FPaused = paused;
+    if (paused)
+        FEvent.Reset();
+    else
+        FEvent.Set();
+}
+
+void TCopyThread::CancelThread() {
+    FUserBreak = true;
+}
+
+void TCopyThread::SetCipher(TEncryption* cipher) {
+    if (FCrypting) {
+        FCrypting->SetEvent(nullptr);
+        FCrypting->SetOnProgress({});
+    }
+    FCrypting = cipher;
+    if (FCrypting) {
+        FCrypting->SetEvent(&FEvent);
+        FCrypting->SetOnProgress(FOnProgress);
+    }
+}
+
+uint32_t TCopyThread::Execute() {
+    if (uint32_t rc = OpenFiles())
+        return rc;
+    ReportProgress(acCopy, false, -SourceFileData.FileSize);
+    if (uint32_t rc = CopyBlocks(*sSource, sDest, true, SourceFileData.FileSize))
+        return rc;
+    return FinishFile();
+}
+
+void TCopyThread::FinishThread(uint32_t code) {
+    WaitIfPaused();
+    if (FCompress && UTotal > 0)
+        FRatio = static_cast<int>((1000 * CTotal + UTotal / 2) / UTotal);
+    if (FSysError != 0)
+        FSysErrMsg = SystemErrorText(FSysError);
+    if (code != 0)
+        FError = code | FErrFlag;
+    FDone.store(true, std::memory_order_release);
+}
+
+void TCopyThread::ReportProgress(TFileAction action, bool speedLimit, int64_t count) {
+    if (!FOnProgress)
+        return;
+    FAction = action;
+    FCount = count;
+    FOnProgress(action, count, speedLimit);
+}
+
+std::unique_ptr<TStream> TCopyThread::CreateDestStream() {
+    return std::make_unique<TWriteFileStream>(DestNameXL, FOverwrite, FWriteMode, 0);
+}
+
+void TCopyThread::CloseStreams() {
+    sSource = nullptr;
+    sDest = nullptr;
+    FOwnedSource.reset();
+    FOwnedDest.reset();
+}
+
+uint32_t TCopyThread::OpenFiles() {
+    if (!GetFileData(SourceNameXL, SourceFileData))
+        return esError | ekNotFound;
+    if (DestNameXL.empty())
+        return esError | ekCreate;
+    if (SourceFileData.FileAttr & faDirectory) {
+        FSysErrMsg = SystemErrorText(EISDIR);
+        return esError | ekOpen;
+    }
+    try {
+        FOwnedSource = std::make_unique<TExtFileStream>(SourceNameXL, fmOpenRead | fmShareDenyNone);
+        sSource = FOwnedSource.get();
+    } catch (const EStreamError& e) {
+        FSysErrMsg = e.what();
+        return esError | ekOpen;
+    }
+    return CreateDestination();
+}
+
+uint32_t TCopyThread::CreateDestination() {
+    if (FOverwrite && (FileExists(DestNameXL) || IsReparsePoint(DestNameXL))) {
+        if (int rc = SetFileAttr(DestNameXL, faArchive)) {
+            SetSysError(rc);
+            CloseStreams();
+            return esError | ekAttributes;
+        }
+    }
+    try {
+        FOwnedDest = CreateDestStream();
+        sDest = FOwnedDest.get();
+    } catch (const EStreamError& e) {
+        FSysErrMsg = e.what();
+        CloseStreams();
+        return esError | ekCreate;
+    }
+    return 0;
+}
+
+void TCopyThread::UpdateCrc(const uint8_t* data, size_t count) {
+    FCrc = static_cast<uint32_t>(::crc32(FCrc, data, static_cast<uInt>(count)));
+}
+
+uint32_t TCopyThread::WriteOut(TStream& dest, const void* data, size_t count) {
+    try {
+        if (dest.Write(data, count) < count) {
+            SetSysError(ENOSPC);
+            return esError | ekDiskFull;
+        }
+    } catch (const EStreamError& e) {
+        SetSysError(e.ErrorCode);
+        return esError | (IsDiskFull(e.ErrorCode) ? ekDiskFull : ekWrite);
+    }
+    return 0;
+}
+
+uint32_t TCopyThread::CopyBlocks(TStream& source, TStream* dest, bool speedLimit, int64_t length) {
+    uint32_t rc = 0;
+    for (int64_t left = length; left > 0 && rc == 0;) {
+        WaitIfPaused();
+        size_t want = static_cast<size_t>(std::min<int64_t>(left, FBufSize));
+        size_t got = 0;
+        try {
+            got = source.Read(FBuffer.data(), want);
+        } catch (const EStreamError& e) {
+            SetSysError(e.ErrorCode);
+        }
+        if (got < want) {
+            rc = esError | ekRead;
+            break;
+        }
+        UTotal += static_cast<int64_t>(got);
+        ReportProgress(dest ? acCopy : acPrepare, speedLimit, UTotal);
+        UpdateCrc(FBuffer.data(), got);
+        if (dest)
+            rc = WriteOut(*dest, FBuffer.data(), got);
+        left -= static_cast<int64_t>(got);
+        if (rc == 0 && UserBreak())
+            rc = ekUserBreak;
+    }
+    CTotal = UTotal;
+    return rc;
+}
+
+uint32_t TCopyThread::CompareStreams(TStream& first, TStream& second, bool speedLimit) {
+    int64_t size = first.Size();
+    ReportProgress(acVerify, speedLimit, -size);
+    if (size != second.Size())
+        return esError | ekSize;
+    first.SetPosition(0);
+    second.SetPosition(0);
+    std::vector<uint8_t> other(FBufSize);
+    for (int64_t done = 0; done < size;) {
+        WaitIfPaused();
+        size_t want = static_cast<size_t>(std::min<int64_t>(size - done, FBufSize));
+        auto readFully = [&](TStream& s, uint8_t* buf) {
+            try {
+                return s.Read(buf, want) == want;
+            } catch (const EStreamError& e) {
+                SetSysError(e.ErrorCode);
+                return false;
+            }
+        };
+        if (!readFully(first, FBuffer.data()))
+            return esError | ekRead;
+        if (!readFully(second, other.data()))
+            return esError2 | ekRead;
+        done += static_cast<int64_t>(want);
+        ReportProgress(acVerify, speedLimit, done);
+        if (UserBreak())
+            return ekUserBreak;
+        if (std::memcmp(FBuffer.data(), other.data(), want) != 0)
+            return esError | ekContent;
+    }
+    return 0;
+}
+
+uint32_t TCopyThread::FinishFile() {
+    return FinishFile(SourceFileData.FileAttr, SourceFileData.TimeStamps);
+}
+
+uint32_t TCopyThread::FinishFile(uint32_t attributes, const TFileTimestamps& times) {
+    CloseStreams();
+    if (FCopyTimeStamp) {
+        if (int rc = SetFileTimestamps(DestNameXL, times, FCheckTime, true, FCopyCrTm)) {
+            SetSysError(rc);
+            return esWarning | ekTimestamp;
+        }
+    }
+    if (!FCopyAttr)
+        return 0;
+    // The owner keeps write permission here; the read-only attribute decides it below.
+    mode_t mode = SourceFileData.FileMode;
+    if (int rc = SetFileMode(DestNameXL, mode == 0 ? 0 : mode | S_IWUSR)) {
+        SetSysError(rc);
+        return esWarning | ekAttributes;
+    }
+    uint32_t wanted = FResetArchive ? attributes & ~faArchive : attributes;
+    uint32_t present = 0;
+    int rc = GetFileAttr(DestNameXL, present);
+    if (rc == 0 && present != wanted)
+        rc = SetFileAttr(DestNameXL, wanted);
+    if (rc != 0) {
+        SetSysError(rc);
+        return esWarning | ekAttributes;
+    }
+    return 0;
+}
+
+std::unique_ptr<TStream> TCopyThread::CreateIntermediate(int64_t size, const std::string& prefix) {
+    if (size <= kMaxMemoryIntermediate)
+        return std::make_unique<TMemoryStream>();
+    std::string name = fTmpDir + prefix + "-XXXXXX.tmp";
+    int fd = ::mkstemps(name.data(), 4);
+    if (fd < 0) {
+        FSysErrMsg = SystemErrorText(errno);
+        return nullptr;
+    }
+    // Unlinked at once: the data goes when the stream is freed, whatever happens.
+    ::unlink(name.c_str());
+    return std::make_unique<THandleStream>(fd);
+}
+
+} // namespace tx

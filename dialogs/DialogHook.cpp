@@ -42,7 +42,7 @@ public:
 };
 
 void EnsureWatcher() {
-    static DialogWatcher* watcher = nullptr;
+    static QPointer<DialogWatcher> watcher;
     if (!watcher && qApp) {
         watcher = new DialogWatcher;
         watcher->setParent(qApp);

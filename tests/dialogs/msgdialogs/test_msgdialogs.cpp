@@ -10,11 +10,16 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tx {
 namespace {
 
 // A result no button gives: the dialog was still open when the test gave up on it.
 constexpr int kStuck = -99;
+
+// Coarse timers may fire up to 5 % early.
+constexpr double kEarly = 0.94;
 
 struct Seen {
     QString title;
@@ -81,7 +86,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(ErrorMessage(nullptr, "Cannot read the job file", 3), int(mrCancel));
-        QVERIFY(clock.elapsed() >= 30);
+        QVERIFY(clock.elapsed() >= kEarly * 30);
         QCOMPARE(seen.title, QString("Information"));
         QCOMPARE(seen.timerInterval, 30);
         QVERIFY(seen.timerActive);
@@ -111,7 +116,7 @@ private slots:
         QCOMPARE(ShowHintText(nullptr, fifty), int(mrCancel));
         TShowMsgDialog::SetTimeScale(0.01);
         QCOMPARE(seen.timerInterval, interval);
-        QVERIFY(clock.elapsed() >= (pressKey ? 0 : interval));
+        QVERIFY(clock.elapsed() >= (pressKey ? 0 : kEarly * interval));
         QVERIFY(clock.elapsed() < 5000);
         QCOMPARE(seen.title, QString("Information"));
     }
@@ -180,6 +185,86 @@ private slots:
         QCOMPARE(ExecuteMsgDialog(nullptr, DefaultPos, "Overwrite?", 0, mdtConfirmError),
                  int(mrOk));
         QCOMPARE(seen.title, QString("Error"));
+    }
+
+    void buttonsPerType_data() {
+        QTest::addColumn<int>("dlgType");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QList<int>>("results");
+        QTest::newRow("information") << int(mdtInformation) << "Information"
+                                     << QStringList{"&Close"} << QList<int>{mrCancel};
+        QTest::newRow("warning") << int(mdtWarning) << "Warning" << QStringList{"&Close"}
+                                 << QList<int>{mrCancel};
+        QTest::newRow("error") << int(mdtError) << "Error" << QStringList{"&Close"}
+                               << QList<int>{mrCancel};
+        QTest::newRow("confirm") << int(mdtConfirm) << "Confirm" << QStringList{"&Yes", "&No"}
+                                 << QList<int>{mrYes, mrNo};
+        QTest::newRow("confirm error: yes is ok")
+            << int(mdtConfirmError) << "Error" << QStringList{"&Yes", "Cancel"}
+            << QList<int>{mrOk, mrCancel};
+        QTest::newRow("confirm retry")
+            << int(mdtConfirmRetry) << "Error" << QStringList{"&Retry", "Cancel"}
+            << QList<int>{mrRetry, mrCancel};
+        QTest::newRow("confirm cancel")
+            << int(mdtConfirmCancel) << "Confirm" << QStringList{"&Yes", "Cancel"}
+            << QList<int>{mrYes, mrCancel};
+        QTest::newRow("yes no cancel")
+            << int(mdtConfirmYesNo) << "Confirm" << QStringList{"&Yes", "&No", "Cancel"}
+            << QList<int>{mrYes, mrNo, mrCancel};
+    }
+    void buttonsPerType() {
+        QFETCH(int, dlgType);
+        QFETCH(QString, title);
+        QFETCH(QStringList, captions);
+        QFETCH(QList<int>, results);
+        for (qsizetype i = 0; i < captions.size(); ++i) {
+            QStringList shown;
+            bool inside = true;
+            Seen seen;
+            WatchNextDialog(seen, [&, i](QDialog& dialog) {
+                QList<QPushButton*> buttons;
+                for (auto* b : dialog.findChildren<QPushButton*>()) {
+                    if (b->isVisible()) {
+                        buttons << b;
+                        inside = inside && dialog.rect().contains(b->geometry());
+                    }
+                }
+                std::sort(buttons.begin(), buttons.end(),
+                          [](auto* a, auto* b) { return a->x() < b->x(); });
+                for (auto* b : buttons) {
+                    shown << b->text();
+                }
+                inside = inside && buttons.last()->objectName() == "btClose";
+                FindDialogButton(dialog, captions[i])->click();
+            });
+            const QString text = "Line one of the question\r\nand a second, longer line of it";
+            QCOMPARE(ExecuteMsgDialog(nullptr, DefaultPos, text, 0, TMsgDialogType(dlgType)),
+                     results[i]);
+            QCOMPARE(shown, captions);
+            QCOMPARE(seen.title, title);
+            QVERIFY2(inside, "buttons inside the dialog, btClose rightmost");
+        }
+    }
+
+    void keepInWorkArea_data() {
+        QTest::addColumn<QPoint>("pos");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<QPoint>("expected");
+        // Work area (100, 50) to (900, 650); the window is 200 x 100.
+        QTest::newRow("inside stays") << QPoint(300, 200) << 1.0 << QPoint(300, 200);
+        QTest::newRow("past the right edge") << QPoint(890, 200) << 1.0 << QPoint(680, 200);
+        QTest::newRow("past the right edge, 144 dpi")
+            << QPoint(890, 200) << 1.5 << QPoint(670, 200);
+        QTest::newRow("left of the work area") << QPoint(40, 200) << 1.0 << QPoint(120, 200);
+        QTest::newRow("past the bottom") << QPoint(300, 600) << 1.0 << QPoint(300, 520);
+        QTest::newRow("above the work area") << QPoint(300, 10) << 2.0 << QPoint(300, 90);
+    }
+    void keepInWorkArea() {
+        QFETCH(QPoint, pos);
+        QFETCH(double, scale);
+        QFETCH(QPoint, expected);
+        QCOMPARE(KeepInWorkArea(pos, QSize(200, 100), QRect(100, 50, 800, 600), scale), expected);
     }
 
     void placement() {

@@ -58,11 +58,15 @@ function(tx_add_library name)
   endif()
 endfunction()
 
-# tx_add_test(NAME SOURCES files... DEPENDS libs... [GUI])
+# tx_add_test(NAME SOURCES files... DEPENDS libs... [GUI] [SLOW])
 # GoogleTest tests are discovered one by one; GUI tests are Qt Test programs that
-# run offscreen with a fixed language.
+# run offscreen with a fixed language. SLOW labels every test "slow".
 function(tx_add_test name)
-  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SLOW" "" "SOURCES;DEPENDS" ${ARGN})
+  set(labels "")
+  if(ARG_SLOW)
+    set(labels LABELS slow)
+  endif()
   if(ARG_GUI AND NOT TX_GUI)
     return()
   endif()
@@ -83,6 +87,6 @@ function(tx_add_test name)
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8;LANGUAGE=" TIMEOUT 600)
+      PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8;LANGUAGE=" TIMEOUT 600 ${labels})
   endif()
 endfunction()

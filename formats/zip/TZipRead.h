@@ -1,0 +1,104 @@
+#pragma once
+// Reads zip archives: the central directory (Zip64, split archives, AES entries and
+// encrypted names) and the extraction or comparison of single entries on worker threads.
+// Used from one (window) thread; failures raise EZipError carrying a transfer error code.
+
+#include "formats/zip/TZip.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tx {
+
+class TZipReadThread;
+class TCopyStreamThread;
+
+class TZipRead : public TZip {
+public:
+    // Opens the archive for reading; with a password the cipher is created. Raises
+    // EZipError "Error opening "%s"" (0x4102) when the archive cannot be opened.
+    TZipRead(const std::string& ZipName, const std::string& Password = {}, int AKeyMode = 0,
+             int ABufSize = 0);
+    ~TZipRead() override;
+
+    // Loads the entry list; Callback and OnReadDirStatus hear of each entry.
+    void ReadDirectory(const TDirStat& Callback = {});
+
+    const TZipDirectory& Directory() const { return FileList; }
+    int64_t DirectoryOffset() const { return bod; }
+    void SetOnReadDirStatus(TDirStat AHandler) { FOnReadDirStatus = std::move(AHandler); }
+
+    // The decoded name; empty out of range.
+    std::string Filename(int Index) const;
+    // Flag bit 0 of the entry; false out of range.
+    bool IsEncrypted(int Index) const;
+
+    // Expands an entry into a new file and sets its time stamp and attributes.
+    void ExtractToFile(int Index, const std::string& DestFilename, bool ResetArchiveBit);
+    void ExtractToFile(const TPkHeader& pkHeader, const std::string& DestFilename,
+                       bool ResetArchiveBit);
+    // Expands an unencrypted entry of an unsplit archive into sDest (rewound afterwards).
+    // False for a name that is not in the list.
+    bool ExtractToStream(int Index, TStream& sDest);
+    bool ExtractToStream(const std::string& Filename, TStream& sDest);
+    // Compares an entry with a file.
+    void CompareToFile(int Index, const std::string& DestFilename);
+    void CompareToFile(const TPkHeader& pkHeader, const std::string& RefFilename);
+
+    // Asks the running worker to stop.
+    void Cancel();
+
+private:
+    // Makes the worker for one entry, given the stream at the entry's data.
+    using TWorkerFactory =
+        std::function<std::unique_ptr<TZipReadThread>(TStream& Source, const TZipFileInfo& Info)>;
+
+    const TPkHeader& CheckedEntry(int Index) const;
+    // Runs the worker on the entry's data wherever it lies; 0 or the worker's code.
+    uint32_t Transfer(const TPkHeader& h, const TWorkerFactory& Make, std::string& Detail);
+    uint32_t ExpandAt(TStream& Segment, const TPkHeader& h, const TWorkerFactory& Make,
+                      std::string& Detail);
+    uint32_t ExpandSpanning(TStream& Segment, const TPkHeader& h, const TZipFileInfo& Info,
+                            const TWorkerFactory& Make, std::string& Detail);
+    uint32_t RunWorker(TZipReadThread& Worker, std::string& Detail);
+    uint32_t CopyRange(TStream& Source, TStream& Dest, int64_t Length, std::string& Detail);
+    template <typename Thread> void WaitFor(Thread& Worker);
+    template <typename Thread>
+    uint32_t RunThread(Thread& Worker, std::atomic<Thread*>& Running, std::string& Detail);
+    [[noreturn]] void Raise(const std::string& Pattern, const std::string& Name, uint32_t Code,
+                            const std::string& Detail = {}) const;
+    uint32_t ReadDirectoryEntries(uint64_t Count, int FirstSegment, uint64_t Offset,
+                                  const TDirStat& Callback);
+    bool DecryptName(const std::string& Block, int Mode, std::string& Name);
+
+    TDirStat FOnReadDirStatus;
+    int64_t bod = 0;
+    std::atomic<TZipReadThread*> ZipThread{nullptr};
+    std::atomic<TCopyStreamThread*> FCopyThread{nullptr};
+};
+
+// 0: a single-file zip copy; 1: another zip archive; 2: no readable archive.
+struct TZipCopyInfo {
+    std::string Name;  // of the first entry
+    int64_t Time = 0;  // its time as Unix time
+    uint16_t Attr = 0; // of the zip file
+    uint64_t Count = 0;
+    uint64_t CSize = 0;
+    uint64_t USize = 0;
+    bool Encrypted = false;
+    int KeyMode = 0;
+};
+int ReadZipCopyInfo(const std::string& Name, TZipCopyInfo& Info);
+
+// True when the first local header of the archive (of its first segment when it is
+// split) carries flag bit 8 (encrypted names); KeyMode is that entry's AES strength,
+// -1 when no header could be read.
+bool ProbeEncryptedNames(const std::string& Name, int& KeyMode);
+
+// The number of the last segment: 0 for an unsplit archive or a file without end record.
+int LastSegmentNumber(const std::string& Name);
+
+} // namespace tx

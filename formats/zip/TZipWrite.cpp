@@ -1,0 +1,289 @@
+#include "formats/zip/TZipWrite.h"
+
+#include "formats/ExtFileStream.h"
+#include "formats/FileErrors.h"
+#include "formats/FileUtils.h"
+#include "formats/SafeFormat.h"
+#include "formats/zip/ZipNames.h"
+#include "formats/zip/ZipRecords.h"
+#include "formats/zip/ZipSegmentWriter.h"
+#include "platform/Translation.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <vector>
+#include <zlib.h>
+
+namespace tx {
+
+using namespace ZipFormat;
+
+namespace {
+
+constexpr uint64_t kZip64Threshold = 0xFF000000;
+constexpr uint16_t kAesVersion = 2; // AE-2: no CRC, the authentication code protects
+
+// Raw deflate into a sink, one input block at a time.
+class Deflater {
+public:
+    Deflater() {
+        if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
+            Z_OK)
+            throw EStreamError("deflate", ENOMEM);
+    }
+    ~Deflater() { deflateEnd(&z_); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    template <typename Sink> void Feed(const uint8_t* data, size_t len, bool last, Sink&& sink) {
+        z_.next_in = const_cast<uint8_t*>(data);
+        z_.avail_in = static_cast<uInt>(len);
+        int rc;
+        do {
+            z_.next_out = out_.data();
+            z_.avail_out = static_cast<uInt>(out_.size());
+            rc = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
+            sink(out_.data(), out_.size() - z_.avail_out);
+        } while (z_.avail_out == 0 || (last && rc != Z_STREAM_END));
+    }
+
+private:
+    z_stream z_{};
+    std::vector<uint8_t> out_ = std::vector<uint8_t>(262144);
+};
+
+} // namespace
+
+TZipWrite::TZipWrite(const std::string& ZipName, const std::string& Password, int AKeyMode,
+                     bool EncryptNames, uint64_t SegmentSize, int ABufSize)
+    : TZip(ZipName, ABufSize) {
+    InitEncryption(Password, AKeyMode);
+    FEncNames = EncryptNames && FEncrypt;
+    try {
+        FOut = std::make_unique<Internal::TSegmentWriter>(ZipName, SegmentSize);
+    } catch (const EStreamError& e) {
+        throw EZipError(SafeFormat(_("Error creating \"%s\""), {ZipName}), esError | ekCreate,
+                        e.ErrorCode, e.what());
+    }
+}
+
+TZipWrite::~TZipWrite() = default;
+
+void TZipWrite::Fail(uint32_t Code, const std::exception& e) {
+    auto* se = dynamic_cast<const EStreamError*>(&e);
+    int sys = se ? se->ErrorCode : 0;
+    FErrorFlag = sys == ENOSPC || sys == EDQUOT;
+    throw EZipError(SafeFormat(_("Error writing to \"%s\""), {ZName}),
+                    FErrorFlag ? esError | ekDiskFull : Code, sys, e.what());
+}
+
+std::string TZipWrite::EncryptedName(const std::string& Bytes) {
+    TMemoryStream out;
+    std::string plain;
+    Put16(plain, static_cast<uint16_t>(Bytes.size()));
+    plain += Bytes;
+    FEncryption->WriteHeader(out);
+    FEncryption->EncryptBlock(reinterpret_cast<uint8_t*>(plain.data()), plain.size());
+    out.WriteBuffer(plain.data(), plain.size());
+    FEncryption->WriteTrailer(out);
+    return std::string(out.Data().begin(), out.Data().end());
+}
+
+uint64_t TZipWrite::WriteData(TStream& Source, uint64_t Size, bool Deflate, bool Encrypt,
+                              uint32_t& Crc) {
+    uint64_t written = 0;
+    auto sink = [&](uint8_t* p, size_t n) {
+        if (n == 0)
+            return;
+        if (Encrypt)
+            FEncryption->EncryptBlock(p, n);
+        FOut->WriteBuffer(p, n);
+        written += n;
+    };
+    if (Encrypt) {
+        int64_t before = FOut->Position();
+        if (!FEncryption->WriteHeader(*FOut))
+            throw EStreamError("Stream write error", EIO);
+        written += static_cast<uint64_t>(FOut->Position() - before);
+    }
+    std::unique_ptr<Deflater> deflater = Deflate ? std::make_unique<Deflater>() : nullptr;
+    std::vector<uint8_t> buf(FBufferSize);
+    uint64_t total = 0;
+    Crc = crc32(0, nullptr, 0);
+    if (FOnProgress)
+        FOnProgress(Deflate ? acCompress : acCopy, -static_cast<int64_t>(Size), false);
+    for (;;) {
+        size_t n = Source.Read(buf.data(), buf.size());
+        total += n;
+        Crc = static_cast<uint32_t>(crc32(Crc, buf.data(), static_cast<uInt>(n)));
+        bool last = n < buf.size();
+        if (deflater)
+            deflater->Feed(buf.data(), n, last, sink);
+        else
+            sink(buf.data(), n);
+        if (FOnProgress)
+            FOnProgress(Deflate ? acCompress : acCopy, static_cast<int64_t>(total), false);
+        if (last)
+            break;
+    }
+    if (total != Size)
+        throw EStreamError("Stream read error", EIO);
+    if (Encrypt) {
+        int64_t before = FOut->Position();
+        if (!FEncryption->WriteTrailer(*FOut))
+            throw EStreamError("Stream write error", EIO);
+        written += static_cast<uint64_t>(FOut->Position() - before);
+    }
+    return written;
+}
+
+void TZipWrite::WriteEntry(Written& w, TStream* Source, uint64_t Size,
+                           const TZipEntryOptions& Options) {
+    bool isDir = !w.name.empty() && w.name.back() == '/';
+    bool encrypt = FEncrypt && Options.Encrypt && !isDir;
+    bool deflate = Options.Compress && Size > 0 && !isDir;
+    bool zip64 = Size > kZip64Threshold;
+    uint16_t inner = deflate ? kMethodDeflate : kMethodStored;
+    EntryRecord& r = w.rec;
+    r.dosTime = Options.DosTime;
+    r.externalAttr = isDir ? (Options.Attr | 0x10) : Options.Attr;
+    r.method = encrypt ? kMethodAes : inner;
+    r.flags |= encrypt ? kFlagEncrypted : 0;
+    r.version = encrypt ? 51 : zip64 ? 45 : 20;
+    r.madeBy = r.version;
+    std::string aes =
+        encrypt || FEncNames
+            ? AesField(kAesVersion, static_cast<uint8_t>(FEncryption->KeyMode()), inner)
+            : std::string();
+    std::string localExtra = (zip64 ? LocalZip64Field(0, 0) : std::string()) + aes;
+    w.extra = aes + w.extra;
+    FOut->EnsureRoom(kLocalSize + w.name.size() + localExtra.size());
+    FOut->MarkHeader();
+    r.diskStart = static_cast<uint16_t>(FOut->Segment());
+    r.offset = FOut->InSegment();
+    std::string local = LocalHeaderBytes(r, w.name, localExtra, zip64);
+    FOut->WriteBuffer(local.data(), local.size());
+    uint32_t crc = 0;
+    r.csize = Source ? WriteData(*Source, Size, deflate, encrypt, crc) : 0;
+    r.usize = Size;
+    r.crc = encrypt ? 0 : crc;
+    std::string patch;
+    Put32(patch, r.crc);
+    if (zip64) {
+        FOut->Patch(14, patch);
+        patch.clear();
+        Put64(patch, r.usize);
+        Put64(patch, r.csize);
+        FOut->Patch(kLocalSize + w.name.size() + 4, patch);
+    } else {
+        Put32(patch, static_cast<uint32_t>(r.csize));
+        Put32(patch, static_cast<uint32_t>(r.usize));
+        FOut->Patch(14, patch);
+    }
+}
+
+void TZipWrite::AddStream(const std::string& Name, TStream& Source,
+                          const TZipEntryOptions& Options) {
+    Written w;
+    bool utf8 = false;
+    std::string stored = EncodeZipName(Name, utf8);
+    w.rec.flags = utf8 ? kFlagUtf8 : 0;
+    if (FEncNames) {
+        w.rec.flags |= kFlagEncName;
+        char placeholder[32];
+        std::snprintf(placeholder, sizeof placeholder, "%08zu", FEntries.size() + 1);
+        w.name = placeholder;
+        if (!stored.empty() && stored.back() == '/')
+            w.name += '/';
+        w.extra = ExtraField(kTagEncName, EncryptedName(stored));
+    } else {
+        w.name = stored;
+    }
+    try {
+        int64_t size = Source.Size() - Source.Position();
+        WriteEntry(w, &Source, static_cast<uint64_t>(size < 0 ? 0 : size), Options);
+    } catch (const std::exception& e) {
+        Fail(esError | ekWrite, e);
+    }
+    FEntries.push_back(std::move(w));
+}
+
+void TZipWrite::AddBytes(const std::string& Name, const std::string& Data,
+                         const TZipEntryOptions& Options) {
+    TMemoryStream s;
+    s.WriteBuffer(Data.data(), Data.size());
+    s.SetPosition(0);
+    AddStream(Name, s, Options);
+}
+
+void TZipWrite::AddFile(const std::string& Name, const std::string& SourcePath, bool Compress) {
+    TFileData data;
+    std::unique_ptr<TExtFileStream> source;
+    try {
+        if (!GetFileData(SourcePath, data))
+            throw EStreamError(SystemErrorText(ENOENT), ENOENT);
+        source = std::make_unique<TExtFileStream>(SourcePath, fmOpenRead | fmShareDenyNone);
+    } catch (const EStreamError& e) {
+        throw EZipError(SafeFormat(_("Error opening \"%s\""), {SourcePath}), esError | ekOpen,
+                        e.ErrorCode, e.what());
+    }
+    TZipEntryOptions options;
+    options.Compress = Compress;
+    options.DosTime = UnixToDosDateTime(FileTimeToUnix(data.TimeStamps.LastWriteTime));
+    options.Attr = data.FileAttr & ~faDirectory;
+    AddStream(Name, *source, options);
+}
+
+void TZipWrite::AddDirectory(const std::string& Name, uint32_t DosTime) {
+    TMemoryStream empty;
+    TZipEntryOptions options;
+    options.DosTime = DosTime;
+    options.Attr = 0x10;
+    AddStream(Name.empty() || Name.back() == '/' ? Name : Name + "/", empty, options);
+}
+
+void TZipWrite::Close() {
+    if (FClosed)
+        return;
+    FClosed = true;
+    try {
+        EndInfo e;
+        e.entries = FEntries.size();
+        bool first = true;
+        for (Written& w : FEntries) {
+            if (w.rec.usize >= kMax32 || w.rec.csize >= kMax32 || w.rec.offset >= kMax32)
+                w.rec.version = w.rec.madeBy = std::max<uint16_t>(w.rec.version, 45);
+            std::string bytes = CentralHeaderBytes(w.rec, w.name, w.extra);
+            uint32_t before = FOut->Segment();
+            FOut->EnsureRoom(bytes.size());
+            if (first || FOut->Segment() != before)
+                e.entriesOnDisk = 0;
+            if (first) {
+                e.dirDisk = FOut->Segment();
+                e.dirOffset = FOut->InSegment();
+                first = false;
+            }
+            FOut->WriteBuffer(bytes.data(), bytes.size());
+            e.dirSize += bytes.size();
+            ++e.entriesOnDisk;
+        }
+        uint32_t before = FOut->Segment();
+        FOut->EnsureRoom(kZip64EndSize + kZip64LocatorSize + kEndSize);
+        if (first) {
+            e.dirDisk = FOut->Segment();
+            e.dirOffset = FOut->InSegment();
+        } else if (FOut->Segment() != before) {
+            e.entriesOnDisk = 0;
+        }
+        e.thisDisk = FOut->Segment();
+        e.zip64EndOffset = FOut->InSegment();
+        std::string end = EndRecordsBytes(e);
+        FOut->WriteBuffer(end.data(), end.size());
+        FOut->Finish();
+    } catch (const std::exception& ex) {
+        Fail(esError | ekWrite, ex);
+    }
+}
+
+} // namespace tx

@@ -1,0 +1,65 @@
+#pragma once
+// Writes zip archives of many entries: stored or deflated, optionally AES-encrypted
+// (AE-2) with encrypted entry names, Zip64 where sizes, offsets or counts need it, and
+// optionally split into segments of a given size. Failures raise EZipError.
+
+#include "formats/zip/TZip.h"
+#include "formats/zip/ZipRecords.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tx {
+
+namespace Internal {
+class TSegmentWriter;
+}
+
+struct TZipEntryOptions {
+    bool Compress = true;
+    uint32_t DosTime = 0x00210000; // 1980-01-01 00:00
+    uint32_t Attr = 0x20;          // Windows attributes
+    bool Encrypt = true;           // when the archive has a password
+};
+
+class TZipWrite : public TZip {
+public:
+    // SegmentSize 0 writes one file; else segments of that size (at least 64 KiB).
+    // With a password entries are encrypted with AKeyMode (AES-256 by default), and with
+    // EncryptNames their names too.
+    TZipWrite(const std::string& ZipName, const std::string& Password = {}, int AKeyMode = 3,
+              bool EncryptNames = false, uint64_t SegmentSize = 0, int ABufSize = 0);
+    ~TZipWrite() override;
+
+    // Adds the rest of Source (from its position) under Name ("/" as delimiter).
+    void AddStream(const std::string& Name, TStream& Source, const TZipEntryOptions& Options);
+    void AddBytes(const std::string& Name, const std::string& Data,
+                  const TZipEntryOptions& Options);
+    // Adds a file with its last write time and attributes.
+    void AddFile(const std::string& Name, const std::string& SourcePath, bool Compress);
+    // Adds a folder entry (the name gets a trailing "/").
+    void AddDirectory(const std::string& Name, uint32_t DosTime = 0x00210000);
+    // Writes the central directory and the end records.
+    void Close();
+
+    int64_t EntryCount() const { return static_cast<int64_t>(FEntries.size()); }
+
+private:
+    struct Written {
+        ZipFormat::EntryRecord rec;
+        std::string name;  // bytes as stored
+        std::string extra; // central extra fields after the Zip64 one
+    };
+    void WriteEntry(Written& w, TStream* Source, uint64_t Size, const TZipEntryOptions& Options);
+    uint64_t WriteData(TStream& Source, uint64_t Size, bool Deflate, bool Encrypt, uint32_t& Crc);
+    std::string EncryptedName(const std::string& Bytes);
+    [[noreturn]] void Fail(uint32_t Code, const std::exception& e);
+
+    std::unique_ptr<Internal::TSegmentWriter> FOut;
+    std::vector<Written> FEntries;
+    bool FClosed = false;
+};
+
+} // namespace tx

@@ -1,0 +1,97 @@
+#include "formats/zip/ZipSegmentWriter.h"
+
+#include "formats/zip/ZipNames.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tx::Internal {
+
+namespace {
+constexpr uint64_t kMinSegment = 65536;
+} // namespace
+
+TSegmentWriter::TSegmentWriter(std::string ZipName, uint64_t SegmentSize)
+    : FZipName(std::move(ZipName)),
+      FSegSize(SegmentSize == 0 ? 0 : std::max(SegmentSize, kMinSegment)) {
+    FOut = TZipStream::Create(CurrentName());
+}
+
+TSegmentWriter::~TSegmentWriter() = default;
+
+std::string TSegmentWriter::CurrentName() const {
+    return FSegSize == 0 ? FZipName : SegmentFileName(FZipName, FSegment);
+}
+
+size_t TSegmentWriter::Read(void*, size_t) {
+    throw EStreamError("Stream read error", EBADF);
+}
+
+void TSegmentWriter::SetSize(int64_t) {
+    throw EStreamError("Stream seek error", ESPIPE);
+}
+
+int64_t TSegmentWriter::Seek(int64_t Offset, TSeekOrigin Origin) {
+    if (Offset != 0 || Origin != TSeekOrigin::soCurrent)
+        throw EStreamError("Stream seek error", ESPIPE);
+    return static_cast<int64_t>(FPos);
+}
+
+void TSegmentWriter::NextSegment() {
+    if (FSegment == FMarkSegment && !FMarked)
+        FMarked = std::move(FOut);
+    FOut.reset();
+    ++FSegment;
+    FPos = 0;
+    FOut = TZipStream::Create(CurrentName());
+}
+
+size_t TSegmentWriter::Write(const void* Buffer, size_t Count) {
+    const auto* p = static_cast<const char*>(Buffer);
+    size_t left = Count;
+    while (left > 0) {
+        if (FSegSize != 0 && FPos == FSegSize)
+            NextSegment();
+        size_t take = FSegSize == 0 ? left : std::min<uint64_t>(left, FSegSize - FPos);
+        FOut->Write(p, take);
+        p += take;
+        left -= take;
+        FPos += take;
+    }
+    return Count;
+}
+
+void TSegmentWriter::EnsureRoom(uint64_t n) {
+    if (FSegSize != 0 && FPos + n > FSegSize && FPos > 0)
+        NextSegment();
+}
+
+void TSegmentWriter::MarkHeader() {
+    FMarked.reset();
+    FMarkSegment = FSegment;
+    FMarkPos = FPos;
+}
+
+void TSegmentWriter::Patch(uint64_t Pos, const std::string& Bytes) {
+    TZipStream& target = FMarkSegment == FSegment ? *FOut : *FMarked;
+    int64_t back = target.Position();
+    target.SetPosition(static_cast<int64_t>(FMarkPos + Pos));
+    target.Write(Bytes.data(), Bytes.size());
+    target.SetPosition(back);
+}
+
+void TSegmentWriter::Finish() {
+    if (FFinished)
+        return;
+    FFinished = true;
+    FMarked.reset();
+    FOut.reset();
+    if (FSegSize != 0 && std::rename(CurrentName().c_str(), FZipName.c_str()) != 0) {
+        int code = errno;
+        throw EStreamError("Cannot rename \"" + CurrentName() + "\". " + std::strerror(code), code);
+    }
+}
+
+} // namespace tx::Internal

@@ -11,6 +11,7 @@
 #include <openssl/params.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 
@@ -34,14 +35,22 @@ const EVP_CIPHER* EcbCipher(int KeyMode) {
     }
 }
 
-void XorInto(uint8_t* Data, const uint8_t* Key, size_t Len) {
+uint64_t LittleEndian(uint64_t v) {
+    if constexpr (std::endian::native == std::endian::little)
+        return v;
+    else
+        return __builtin_bswap64(v);
+}
+
+void XorInto(uint8_t* __restrict Data, const uint8_t* __restrict Key, size_t Len) {
     size_t i = 0;
-    for (; i + 8 <= Len; i += 8) {
-        uint64_t d, k;
-        std::memcpy(&d, Data + i, 8);
-        std::memcpy(&k, Key + i, 8);
-        d ^= k;
-        std::memcpy(Data + i, &d, 8);
+    for (; i + 32 <= Len; i += 32) {
+        uint64_t d[4], k[4];
+        std::memcpy(d, Data + i, 32);
+        std::memcpy(k, Key + i, 32);
+        for (int j = 0; j < 4; ++j)
+            d[j] ^= k[j];
+        std::memcpy(Data + i, d, 32);
     }
     for (; i < Len; ++i)
         Data[i] ^= Key[i];
@@ -136,11 +145,9 @@ void TFCryptContext::RefillKeyStream(size_t Wanted) {
     const size_t blocks =
         std::clamp<size_t>((Wanted + AesBlock - 1) / AesBlock, 1, KeyStreamBatch / AesBlock);
     uint8_t* ks = keyStream_.data();
-    std::memset(ks, 0, blocks * AesBlock);
     for (size_t b = 0; b < blocks; ++b) {
-        uint64_t c = ++counter_;
-        for (size_t i = 0; i < 8; ++i, c >>= 8)
-            ks[b * AesBlock + i] = static_cast<uint8_t>(c);
+        const uint64_t block[2] = {LittleEndian(++counter_), 0};
+        std::memcpy(ks + b * AesBlock, block, AesBlock);
     }
     int outLen = 0;
     if (EVP_EncryptUpdate(state_->aes, ks, &outLen, ks, static_cast<int>(blocks * AesBlock)) != 1 ||

@@ -28,6 +28,8 @@ public:
     virtual void ShowFile(const std::string& /*name*/) {}
     virtual void ShowCounter(const std::string& /*text*/) {}
     virtual void ShowStatus(const std::string& /*text*/) {}
+    // Progress of the current file; called on the worker thread while a file is moved,
+    // so the window hands it to its own thread.
     virtual void SetProgress(int /*percent*/) {}
     // True once the user pressed the stop button of the status window during a scan.
     virtual bool ScanStopped() { return false; }

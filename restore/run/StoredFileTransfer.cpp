@@ -1,7 +1,7 @@
 #include "restore/run/RestoreRun.h"
 
 #include "formats/AesLib.h"
-#include "formats/ExtFileTools.h"
+#include "formats/ExtFileTools/CopyThread.h"
 #include "formats/FileErrors.h"
 #include "formats/zip/TZipRead.h"
 
@@ -67,7 +67,7 @@ TFileOutcome TRestoreRun::RestoreStoredFile(const std::string& source, const std
                 return TFileOutcome::Skipped;
             if (cryptPwd_.empty()) {
                 // No password: the stored file is kept as it is, marked as encrypted.
-                TDecryptThread keep(source, dest + ".enc", nullptr, true, WorkerBufferSize);
+                TCopyThread keep(source, dest + ".enc", WorkerBufferSize);
                 code = RunWorker(&keep);
                 return code == 0 ? TFileOutcome::Restored : TFileOutcome::Failed;
             }
@@ -77,11 +77,11 @@ TFileOutcome TRestoreRun::RestoreStoredFile(const std::string& source, const std
         }
         std::unique_ptr<TCopyThread> worker;
         if (compressed)
-            worker = std::make_unique<TGUnZipThread>(source, dest, cipher, true, WorkerBufferSize);
+            worker = std::make_unique<TGUnZipThread>(source, dest, cipher, WorkerBufferSize);
         else if (zipCopy)
-            worker = std::make_unique<TUnZipThread>(source, dest, cipher, true, WorkerBufferSize);
+            worker = std::make_unique<TUnZipThread>(source, dest, cipher, WorkerBufferSize);
         else
-            worker = std::make_unique<TDecryptThread>(source, dest, cipher, true, WorkerBufferSize);
+            worker = std::make_unique<TDecryptThread>(source, dest, cipher, WorkerBufferSize);
         code = RunWorker(worker.get());
         if (encrypted && ErrorKind(code) == ekDecrypt) {
             cryptPwd_.clear();

@@ -162,6 +162,12 @@ void TCopyThread::CloseStreams() {
 }
 
 uint32_t TCopyThread::OpenFiles() {
+    if (uint32_t rc = OpenSource())
+        return rc;
+    return CreateDestination();
+}
+
+uint32_t TCopyThread::OpenSource() {
     if (!GetFileData(SourceNameXL, SourceFileData))
         return esError | ekNotFound;
     if (DestNameXL.empty())
@@ -177,7 +183,7 @@ uint32_t TCopyThread::OpenFiles() {
         FSysErrMsg = e.what();
         return esError | ekOpen;
     }
-    return CreateDestination();
+    return 0;
 }
 
 uint32_t TCopyThread::CreateDestination() {

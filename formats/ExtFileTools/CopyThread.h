@@ -104,8 +104,10 @@ protected:
     // The destination stream; a derived worker may write somewhere else.
     virtual std::unique_ptr<TStream> CreateDestStream();
 
-    // Reads the source's data, opens the source and creates the destination.
+    // OpenSource, then CreateDestination.
     uint32_t OpenFiles();
+    // Reads the source's data and opens it; checks that there is a destination name.
+    uint32_t OpenSource();
     // With Overwrite, resets the attributes of an existing destination, then creates it.
     uint32_t CreateDestination();
     // Copies exactly length bytes (to nowhere when dest is null), with the CRC.

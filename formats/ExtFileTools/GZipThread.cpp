@@ -1,0 +1,120 @@
+#include "formats/ExtFileTools/GZipThread.h"
+
+#include "formats/ExtFileTools/GZipFormat.h"
+#include "formats/PathUtils.h"
+
+#include <zlib.h>
+
+namespace tx {
+
+namespace {
+
+struct DeflateGuard {
+    z_stream& zs;
+    ~DeflateGuard() { ::deflateEnd(&zs); }
+};
+
+uint32_t UnixTime32(TFileTime t) {
+    int64_t u = FileTimeToUnixRounded(t);
+    return u < 0 || u > 0xFFFFFFFFLL ? 0 : static_cast<uint32_t>(u);
+}
+
+} // namespace
+
+TGZipThread::TGZipThread(std::string ASourceName, std::string ADestName, TEncryption* AEncryption,
+                         size_t ABufSize)
+    : TCopyThread(std::move(ASourceName), std::move(ADestName), ABufSize),
+      FName(ExtractFileName(SourceName)) {
+    FCompress = true;
+    FErrFlag = eoGZip;
+    SetCipher(AEncryption);
+}
+
+uint32_t TGZipThread::Execute() {
+    return GZipCopy();
+}
+
+uint32_t TGZipThread::GZipCopy() {
+    if (uint32_t rc = OpenFiles())
+        return rc;
+    int64_t size = SourceFileData.FileSize;
+    uint32_t mtime = UnixTime32(SourceFileData.TimeStamps.LastWriteTime);
+    if (uint32_t rc = WriteGzHeader(*sDest, FName, FCrypting ? FCrypting->KeyMode() : -1, mtime))
+        return rc;
+    int64_t dataStart = sDest->Position();
+    ReportProgress(acCompress, false, -size);
+    if (uint32_t rc = DeflateStream(*sSource, *sDest, FCrypting))
+        return rc;
+    int64_t dataEnd = sDest->Position();
+    if (size > 0 && dataEnd == dataStart)
+        return esError | ekDiskFull;
+    if (UTotal != size)
+        return esError | ekRead;
+    CTotal = dataEnd - dataStart;
+    uint32_t crc = FCrypting ? 0 : FCrc;
+    if (uint32_t rc = WriteGzTrailer(*sDest, crc, static_cast<uint64_t>(UTotal),
+                                     static_cast<uint64_t>(CTotal)))
+        return rc;
+    return FinishFile();
+}
+
+uint32_t TGZipThread::DeflateStream(TStream& source, TStream& dest, TEncryption* cipher) {
+    z_stream zs{};
+    if (::deflateInit2(&zs, ZlibLevel(FCompLevel), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
+        Z_OK)
+        return esError | ekWrite;
+    DeflateGuard guard{zs};
+    std::vector<uint8_t> out(FBufSize);
+    // Sends deflate output to dest, encrypting it on the way when there is a cipher.
+    auto emit = [&](uint8_t* data, size_t count) {
+        if (cipher)
+            cipher->EncryptBlock(data, count);
+        return WriteOut(dest, data, count);
+    };
+    if (cipher) {
+        TMemoryStream head;
+        if (!cipher->WriteHeader(head))
+            return esError | ekEncrypt;
+        if (uint32_t rc = WriteOut(dest, head.Data().data(), head.Data().size()))
+            return rc;
+    }
+    for (bool last = false; !last;) {
+        WaitIfPaused();
+        size_t got = 0;
+        try {
+            got = source.Read(FBuffer.data(), FBufSize);
+        } catch (const EStreamError& e) {
+            SetSysError(e.ErrorCode);
+            return esError | ekRead;
+        }
+        last = got < FBufSize;
+        UTotal += static_cast<int64_t>(got);
+        ReportProgress(acCompress, true, UTotal);
+        UpdateCrc(FBuffer.data(), got);
+        zs.next_in = FBuffer.data();
+        zs.avail_in = static_cast<uInt>(got);
+        int flush = last ? Z_FINISH : Z_NO_FLUSH;
+        int zrc = Z_OK;
+        do {
+            zs.next_out = out.data();
+            zs.avail_out = static_cast<uInt>(out.size());
+            zrc = ::deflate(&zs, flush);
+            if (zrc == Z_STREAM_ERROR)
+                return esError | ekWrite;
+            size_t produced = out.size() - zs.avail_out;
+            if (produced > 0)
+                if (uint32_t rc = emit(out.data(), produced))
+                    return rc;
+        } while (zs.avail_out == 0 || (last && zrc != Z_STREAM_END));
+        if (!last && UserBreak())
+            return ekUserBreak;
+    }
+    if (cipher) {
+        TMemoryStream tail;
+        cipher->WriteTrailer(tail);
+        return WriteOut(dest, tail.Data().data(), tail.Data().size());
+    }
+    return 0;
+}
+
+} // namespace tx

@@ -4,6 +4,7 @@
 // form ":LABEL:/rest" that names a medium by its volume label instead of its mount point.
 // Placeholder names compare without regard to case; every occurrence is replaced.
 
+#include "foundation/FolderPlaceholders.h" // ExpandPathPlaceholders: the lists path and system
 #include "platform/Volumes.h"
 
 #include <functional>

@@ -107,13 +107,15 @@ TEST_F(DatePlaceholders, DestinationVolumeAndEnvironment) {
         EXPECT_EQ(ExpandDestination(c.text, "STICK", 5), c.expected) << c.text;
 }
 
-TEST_F(DatePlaceholders, UserAndComputerInADestination) {
+TEST_F(DatePlaceholders, UserAndComputerInAPathOptionAndInADestination) {
     ASSERT_FALSE(UserName().empty());
     ASSERT_FALSE(ComputerName().empty());
-    EXPECT_EQ(ExpandDestination("/b/%user%/%USERNAME%", "", 0),
-              "/b/" + UserName() + "/" + UserName());
-    EXPECT_EQ(ExpandDestination("/b/%computer%-%computername%", "", 0),
-              "/b/" + ComputerName() + "-" + ComputerName());
+    // Option values name the settings of whoever runs the program: the names are dropped.
+    EXPECT_EQ(ExpandPathPlaceholders("/b/%user%/x%computer%"), "/b//x");
+    EXPECT_EQ(ExpandDestination("/b/%user%/x%computer%", "", 0),
+              "/b/" + UserName() + "/x" + ComputerName());
+    EXPECT_EQ(ExpandDestination("/b/%USERNAME%-%computername%", "", 0),
+              "/b/" + UserName() + "-" + ComputerName());
 }
 
 TEST(StripPlaceholders, CutsBeforeTheFirstComponentWithAPercentSign) {

@@ -52,8 +52,10 @@ bool ReadLocalHeader(TStream& s, TZipFileInfo& Info) {
     if (s.Read(name.data(), name.size()) != name.size() ||
         s.Read(extra.data(), extra.size()) != extra.size())
         return false;
-    ExtraInfo ex = ParseExtra(extra, *rec, false);
-    Info.Filename = DecodeZipName(name, rec->flags, false);
+    ExtraInfo ex = ParseExtra(extra, *rec, false, name);
+    // A local header does not tell the system it was made on.
+    Info.Filename = ex.unicodeName.empty() ? DecodeZipName(name, rec->flags, false, false)
+                                           : DecodeZipName(ex.unicodeName, kFlagUtf8, false);
     Info.Flag = rec->flags;
     // An AES entry names its real method in the AES field.
     Info.Method = ex.hasAes ? ex.aesMethod : rec->method;

@@ -48,8 +48,13 @@ std::string_view WithoutDrive(std::string_view name) {
 
 } // namespace
 
-std::string DecodeZipName(std::string_view bytes, uint16_t flags, bool stripDrive) {
-    bool utf8 = (flags & 0x0800) != 0 && IsValidUtf8(bytes);
+bool IsOemHost(uint16_t madeBy) {
+    int host = madeBy >> 8;
+    return host == 0 || host == 6 || host == 11 || host == 14;
+}
+
+std::string DecodeZipName(std::string_view bytes, uint16_t flags, bool stripDrive, bool oemHost) {
+    bool utf8 = ((flags & 0x0800) != 0 || !oemHost) && IsValidUtf8(bytes);
     std::string name = utf8 ? std::string(bytes) : DecodeOemName(bytes);
     std::replace(name.begin(), name.end(), '\\', '/');
     if (stripDrive)

@@ -13,10 +13,17 @@ namespace tx {
 std::string DecodeOemName(std::string_view bytes);
 
 // The stored name as UTF-8 with "/" as delimiter: UTF-8 with flag bit 11 (falling back
-// to code page 437 when the bytes are no valid UTF-8), else code page 437; backslashes
-// become "/". With stripDrive a leading drive ("C:/", "//server/share/") and leading
-// delimiters are removed.
-std::string DecodeZipName(std::string_view bytes, uint16_t flags, bool stripDrive);
+// to code page 437 when the bytes are no valid UTF-8), else code page 437 when the
+// archive was made on a system whose names are in that code page (oemHost), else UTF-8
+// when the bytes are valid UTF-8 (as zip tools on Unix store names). Backslashes become
+// "/". With stripDrive a leading drive ("C:/", "//server/share/") and leading delimiters
+// are removed.
+std::string DecodeZipName(std::string_view bytes, uint16_t flags, bool stripDrive,
+                          bool oemHost = true);
+
+// Whether the "version made by" field names a system with code-page-437 names
+// (MS-DOS, OS/2, NTFS, VFAT).
+bool IsOemHost(uint16_t madeBy);
 
 // The bytes to store for a UTF-8 name and whether flag bit 11 is needed: code page 437
 // when every character is below U+0100 and has a printable form there (not U+0080 to

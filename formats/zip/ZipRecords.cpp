@@ -1,5 +1,7 @@
 #include "formats/zip/ZipRecords.h"
 
+#include <zlib.h>
+
 namespace tx::ZipFormat {
 
 uint16_t Get16(const unsigned char* p) {
@@ -99,9 +101,21 @@ void ApplyAes(const unsigned char* p, size_t len, ExtraInfo& info) {
     info.aesMethod = Get16(p + 5);
 }
 
+// Version 1, CRC-32 of the stored name, the name in UTF-8.
+void ApplyUnicodePath(const unsigned char* p, size_t len, std::string_view storedName,
+                      ExtraInfo& info) {
+    if (len < 5 || p[0] != 1)
+        return;
+    auto crc = crc32(0, reinterpret_cast<const Bytef*>(storedName.data()),
+                     static_cast<uInt>(storedName.size()));
+    if (Get32(p + 1) == crc)
+        info.unicodeName.assign(reinterpret_cast<const char*>(p + 5), len - 5);
+}
+
 } // namespace
 
-ExtraInfo ParseExtra(std::string_view extra, EntryRecord& rec, bool central) {
+ExtraInfo ParseExtra(std::string_view extra, EntryRecord& rec, bool central,
+                     std::string_view storedName) {
     ExtraInfo info;
     auto base = reinterpret_cast<const unsigned char*>(extra.data());
     size_t pos = 0;
@@ -115,6 +129,8 @@ ExtraInfo ParseExtra(std::string_view extra, EntryRecord& rec, bool central) {
             ApplyZip64(data, len, rec, central);
         } else if (tag == kTagAes) {
             ApplyAes(data, len, info);
+        } else if (tag == kTagUnicodePath) {
+            ApplyUnicodePath(data, len, storedName, info);
         } else if (tag == kTagEncName) {
             info.hasEncName = true;
             info.encName.assign(reinterpret_cast<const char*>(data), len);

@@ -26,6 +26,7 @@ constexpr size_t kZip64LocatorSize = 20;
 constexpr uint16_t kTagZip64 = 0x0001;
 constexpr uint16_t kTagAes = 0x9901;
 constexpr uint16_t kTagEncName = 0x9909;
+constexpr uint16_t kTagUnicodePath = 0x7075;
 
 constexpr uint16_t kFlagEncrypted = 0x0001;
 constexpr uint16_t kFlagDescriptor = 0x0008;
@@ -83,12 +84,14 @@ struct ExtraInfo {
     uint16_t aesMethod = 0;
     std::string encName; // the data of the encrypted-name field
     bool hasEncName = false;
+    std::string unicodeName; // UTF-8 name of a Unicode path field that fits the stored name
 };
 
 // Walks the extra area; Zip64 values replace the 32-bit ones of rec that are 0xFFFFFFFF
-// (the offset only when central is true). A field whose length runs past the area ends
-// the walk.
-ExtraInfo ParseExtra(std::string_view extra, EntryRecord& rec, bool central);
+// (the offset only when central is true). A Unicode path field counts only when its CRC
+// matches storedName. A field whose length runs past the area ends the walk.
+ExtraInfo ParseExtra(std::string_view extra, EntryRecord& rec, bool central,
+                     std::string_view storedName = {});
 
 // The end record (22 bytes), the Zip64 locator and the Zip64 end record, merged.
 struct EndInfo {

@@ -10,6 +10,7 @@ struct DecodeCase {
     uint16_t flags;
     bool central;
     std::string expected;
+    bool oemHost = true;
 };
 
 TEST(ZipNames, Decode) {
@@ -23,10 +24,12 @@ TEST(ZipNames, Decode) {
         {"C:\\data\\a.txt", 0, true, "data/a.txt"},
         {"//server/share/x/y", 0, true, "x/y"},
         {"/etc/passwd", 0, true, "etc/passwd"},
-        {"C:\\data\\a.txt", 0, false, "C:/data/a.txt"}, // local headers keep it
+        {"C:\\data\\a.txt", 0, false, "C:/data/a.txt"},     // local headers keep it
+        {"M\xC3\xBCller", 0, true, "M\xC3\xBCller", false}, // Unix zip: UTF-8 unflagged
+        {"M\x81ller", 0, true, "M\xC3\xBCller", false},     // not UTF-8: code page 437
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DecodeZipName(c.bytes, c.flags, c.central), c.expected) << c.bytes;
+        EXPECT_EQ(DecodeZipName(c.bytes, c.flags, c.central, c.oemHost), c.expected) << c.bytes;
 }
 
 TEST(ZipNames, EncodeChoosesCodePageOrUtf8) {

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Extraction of a zip archive of about 200 MiB in 3,000 files by our reader and by unzip,
+# and of the same tree as an AES-256 archive by our reader and by 7z.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+bin="${BENCH_BUILD:-$here/../build-release}/bin"
+work="${BENCH_WORK:-$(mktemp -d)}/zip"
+rm -rf "$work"
+mkdir -p "$work"
+"$bin/zipbench" gen "$work/src" 200 3000
+(cd "$work" && zip -q -r plain.zip src && 7z a -tzip -mem=AES256 -pbench aes.zip src >/dev/null)
+
+run() { # name, ours..., --, peer...
+  local name=$1; shift
+  local ours=() peer=()
+  while [ "$1" != "--" ]; do ours+=("$1"); shift; done
+  shift
+  peer=("$@")
+  rm -rf "$work/out" && sync
+  measure "${ours[@]}"
+  local a=$SECONDS_TAKEN
+  rm -rf "$work/out" && sync
+  measure "${peer[@]}"
+  local b=$SECONDS_TAKEN
+  rm -rf "$work/out"
+  echo "$name ${a}s ${b}s $(ratio "$a" "$b")"
+}
+
+run zip_extract_200MiB_3000_files "$bin/zipbench" x "$work/plain.zip" "$work/out" -- \
+  unzip -q "$work/plain.zip" -d "$work/out"
+run zip_extract_aes256_200MiB "$bin/zipbench" x "$work/aes.zip" "$work/out" bench -- \
+  7z x -y -pbench -o"$work/out" "$work/aes.zip"
+rm -rf "$work"

@@ -2,6 +2,7 @@
 
 #include "formats/ExtFileStream.h"
 #include "formats/PathUtils.h"
+#include "formats/zip/TTempFileStream.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -315,18 +316,15 @@ uint32_t TCopyThread::FinishFile(uint32_t attributes, const TFileTimestamps& tim
     return 0;
 }
 
-std::unique_ptr<TStream> TCopyThread::CreateIntermediate(int64_t size, const std::string& prefix) {
+std::unique_ptr<TStream> TCopyThread::CreateIntermediate(int64_t size, const std::string& name) {
     if (size <= kMaxMemoryIntermediate)
         return std::make_unique<TMemoryStream>();
-    std::string name = fTmpDir + prefix + "-XXXXXX.tmp";
-    int fd = ::mkstemps(name.data(), 4);
-    if (fd < 0) {
-        FSysErrMsg = SystemErrorText(errno);
+    try {
+        return std::make_unique<TTempFileStream>(fTmpDir, name);
+    } catch (const EStreamError& e) {
+        FSysErrMsg = e.what();
         return nullptr;
     }
-    // Unlinked at once: the data goes when the stream is freed, whatever happens.
-    ::unlink(name.c_str());
-    return std::make_unique<THandleStream>(fd);
 }
 
 } // namespace tx

@@ -125,9 +125,10 @@ protected:
     uint32_t FinishFile(uint32_t attributes, const TFileTimestamps& times);
 
     // A store for intermediate data: memory up to kMaxMemoryIntermediate bytes, else a
-    // new temporary file in TempDir whose name begins with prefix (deleted when the
-    // stream is freed). Null (with FSysErrMsg set) when the file cannot be created.
-    std::unique_ptr<TStream> CreateIntermediate(int64_t size, const std::string& prefix);
+    // new temporary file of that name in TempDir (a unique name beginning with it when
+    // the name is taken), deleted when the stream is freed. Null (with FSysErrMsg set)
+    // when the file cannot be created.
+    std::unique_ptr<TStream> CreateIntermediate(int64_t size, const std::string& name);
 
     void WaitIfPaused() const { FEvent.Wait(); }
     bool UserBreak() const { return FUserBreak.load(std::memory_order_relaxed); }

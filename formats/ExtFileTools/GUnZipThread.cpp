@@ -67,7 +67,7 @@ uint32_t TGUnZipThread::ExpandEncrypted(const TGzHeaderInfo& info, int64_t fileS
         return esError | ekDecrypt;
     FCrypting->SetKeyMode(info.KeyMode);
     ReportProgress(acDecrypt, false, -fileSize);
-    std::unique_ptr<TStream> plain = CreateIntermediate(fileSize, "encrypt");
+    std::unique_ptr<TStream> plain = CreateIntermediate(fileSize, "encrypt.tmp");
     if (!plain)
         return esError | ekCreate;
     TOpResult result = FCrypting->DecryptStreamEx(*sSource, plain.get(), dataLength, true,

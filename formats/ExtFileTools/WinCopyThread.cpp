@@ -67,7 +67,7 @@ uint32_t TWinCopyThread::WriteZipCopy(bool compress) {
     TZipCopyEntry entry;
     entry.Zip64 = static_cast<uint64_t>(size) > kZipCopyZip64Threshold;
     entry.Method = compress && size > 0 ? 8 : 0;
-    entry.RawName = ZipCopyEntryName(FName, entry.Utf8Name);
+    SetZipCopyName(entry, FName);
     entry.DosTime = UnixToDosDateTime(FileTimeToUnix(SourceFileData.TimeStamps.LastWriteTime));
     entry.ExternalAttributes = SourceFileData.FileAttr;
     if (uint32_t rc = WriteRecord(ZipCopyLocalHeader(entry)))

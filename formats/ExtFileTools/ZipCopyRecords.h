@@ -18,6 +18,10 @@ constexpr uint16_t zfUtf8Name = 0x0800;
 struct TZipCopyEntry {
     std::string RawName; // in code page 437, or UTF-8 with Utf8Name
     bool Utf8Name = false;
+    // The UTF-8 name for an Info-ZIP Unicode Path extra field (0x7075) after the Zip64
+    // field; empty for a plain ASCII name. Without it unzip 6.0 turns code page 437
+    // names into Latin-1 bytes and garbles UTF-8 names of archives made on host 0.
+    std::string UnicodeName;
     bool Zip64 = false;
     uint16_t Method = 0; // 0 stored, 8 deflated
     uint32_t DosTime = 0;
@@ -30,9 +34,9 @@ struct TZipCopyEntry {
     uint16_t Flags() const;
 };
 
-// The name as stored: code page 437 when every character lies below U+0100 and has a
-// printable form there, else UTF-8 (utf8 set).
-std::string ZipCopyEntryName(const std::string& name, bool& utf8);
+// Sets the stored name (EncodeZipName), its flag and the Unicode Path name from a UTF-8
+// name.
+void SetZipCopyName(TZipCopyEntry& entry, const std::string& name);
 
 std::vector<uint8_t> ZipCopyLocalHeader(const TZipCopyEntry& entry);
 std::vector<uint8_t> ZipCopyCentralHeader(const TZipCopyEntry& entry);

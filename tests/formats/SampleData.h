@@ -25,4 +25,17 @@ inline std::string SampleText(size_t size, uint32_t seed = 1) {
     return out;
 }
 
+// Bytes that do not compress.
+inline std::string RandomBytes(size_t size, uint32_t seed = 42) {
+    std::string out(size, '\0');
+    uint64_t x = seed * 0x9E3779B97F4A7C15ull + 1;
+    for (auto& c : out) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        c = static_cast<char>(x >> 24);
+    }
+    return out;
+}
+
 } // namespace tx::test

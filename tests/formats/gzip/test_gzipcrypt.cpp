@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <random>
 
 namespace tx {
 namespace {
@@ -17,26 +16,6 @@ using test::ReadBytes;
 using test::RunWorker;
 using test::TempDir;
 using test::WriteBytes;
-
-// Whether this process holds an open file in dir whose name begins with prefix (the
-// worker's intermediate file is unlinked as soon as it is created).
-bool HoldsFileIn(const std::string& dir, const std::string& prefix) {
-    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code ec;
-        std::string target = std::filesystem::read_symlink(fd.path(), ec).string();
-        if (!ec && target.rfind(dir + "/" + prefix, 0) == 0)
-            return true;
-    }
-    return false;
-}
-
-std::string RandomBytes(size_t n, unsigned seed) {
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (auto& c : s)
-        c = static_cast<char>(gen());
-    return s;
-}
 
 TEST(EncryptedGZip, RoundTripInEveryKeyMode) {
     TempDir dir;
@@ -93,7 +72,7 @@ TEST(EncryptedGZip, WrongPasswordAndDamage) {
 
 // A stored (level 0) copy grows by a fixed amount; the name pads the file to the size.
 std::string GZeOfSize(const TempDir& dir, TEncryption& cipher, size_t total) {
-    std::string data = RandomBytes(1048576 - 400, 7);
+    std::string data = test::RandomBytes(1048576 - 400, 7);
     WriteBytes(dir.File("data"), data);
     auto make = [&](const std::string& name) {
         TGZipThread zip(dir.File("data"), dir.File("t.gze"), &cipher);
@@ -120,7 +99,7 @@ TEST(EncryptedGZip, IntermediateDataInMemoryUpToOneMebibyte) {
         bool usedFile = false;
         unzip.SetOnProgress([&](TFileAction a, int64_t n, bool) {
             if (a == acUnCompress && n < 0)
-                usedFile = HoldsFileIn(temp.Path().string(), "encrypt-");
+                usedFile = FileExists(temp.File("encrypt.tmp"));
         });
         ASSERT_EQ(RunWorker(unzip), 0u);
         EXPECT_EQ(usedFile, total > 1048576) << total;
@@ -131,7 +110,7 @@ TEST(EncryptedGZip, IntermediateDataInMemoryUpToOneMebibyte) {
 
 TEST(EncryptedGZip, CancelDuringDecryption) {
     TempDir dir;
-    WriteBytes(dir.File("s"), RandomBytes(400000, 3));
+    WriteBytes(dir.File("s"), test::RandomBytes(400000, 3));
     TEncryption cipher("pw", 3, 65536);
     TGZipThread zip(dir.File("s"), dir.File("s.gze"), &cipher);
     ASSERT_EQ(RunWorker(zip), 0u);

@@ -22,7 +22,6 @@ protected:
         Device("virtual/block/md0", "");
         Slave("dm-0", "sdb1");
         Slave("md0", "sda1");
-        std::string dev = FRoot.File("dev");
         WriteBytes(FRoot.File("mounts"), "/dev/sda1 / ext4 rw 0 0\n"
                                          "/dev/sdb1 /media/ann/STICK vfat rw 0 0\n"
                                          "/dev/dm-0 /media/ann/crypt ext4 rw 0 0\n"

@@ -2,12 +2,12 @@
 
 #include "formats/ExtFileStream.h"
 #include "formats/PathUtils.h"
-#include "formats/zip/TTempFileStream.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -25,6 +25,28 @@ std::string SystemTempDir() {
 bool IsDiskFull(int code) {
     return code == ENOSPC || code == EDQUOT || code == EFBIG;
 }
+
+// A temporary file created new (never through an existing file or link) under the given
+// name, or a unique name beginning with it when that is taken; deleted when freed.
+class TTempFileStream : public THandleStream {
+public:
+    TTempFileStream(const std::string& dir, const std::string& name) : path_(dir + name) {
+        int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST) {
+            path_ += ".XXXXXX";
+            fd = ::mkostemp(path_.data(), O_CLOEXEC);
+        }
+        if (fd < 0) {
+            int code = errno;
+            throw EStreamError(SystemErrorText(code), code);
+        }
+        SetHandle(fd);
+    }
+    ~TTempFileStream() override { ::unlink(path_.c_str()); }
+
+private:
+    std::string path_;
+};
 
 } // namespace
 

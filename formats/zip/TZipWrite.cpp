@@ -27,9 +27,8 @@ constexpr uint16_t kAesVersion = 2; // AE-2: no CRC, the authentication code pro
 // Raw deflate into a sink, one input block at a time.
 class Deflater {
 public:
-    Deflater() {
-        if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) !=
-            Z_OK)
+    explicit Deflater(int level) {
+        if (deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
             throw EStreamError("deflate", ENOMEM);
     }
     ~Deflater() { deflateEnd(&z_); }
@@ -90,7 +89,7 @@ std::string TZipWrite::EncryptedName(const std::string& Bytes) {
     return std::string(out.Data().begin(), out.Data().end());
 }
 
-uint64_t TZipWrite::WriteData(TStream& Source, uint64_t Size, bool Deflate, bool Encrypt,
+uint64_t TZipWrite::WriteData(TStream& Source, uint64_t Size, bool Deflate, int Level, bool Encrypt,
                               uint32_t& Crc) {
     uint64_t written = 0;
     auto sink = [&](uint8_t* p, size_t n) {
@@ -107,7 +106,7 @@ uint64_t TZipWrite::WriteData(TStream& Source, uint64_t Size, bool Deflate, bool
             throw EStreamError("Stream write error", EIO);
         written += static_cast<uint64_t>(FOut->Position() - before);
     }
-    std::unique_ptr<Deflater> deflater = Deflate ? std::make_unique<Deflater>() : nullptr;
+    std::unique_ptr<Deflater> deflater = Deflate ? std::make_unique<Deflater>(Level) : nullptr;
     std::vector<uint8_t> buf(FBufferSize);
     uint64_t total = 0;
     Crc = crc32(0, nullptr, 0);
@@ -165,7 +164,8 @@ void TZipWrite::WriteEntry(Written& w, TStream* Source, uint64_t Size,
     std::string local = LocalHeaderBytes(r, w.name, localExtra, zip64);
     FOut->WriteBuffer(local.data(), local.size());
     uint32_t crc = 0;
-    r.csize = Source ? WriteData(*Source, Size, deflate, encrypt, crc) : 0;
+    r.csize =
+        Source ? WriteData(*Source, Size, deflate, ZlibLevel(Options.Level), encrypt, crc) : 0;
     r.usize = Size;
     r.crc = encrypt ? 0 : crc;
     std::string patch;
@@ -199,6 +199,9 @@ void TZipWrite::AddStream(const std::string& Name, TStream& Source,
         w.extra = ExtraField(kTagEncName, EncryptedName(stored));
     } else {
         w.name = stored;
+        // Lets unzip find the real name whatever code page it assumes.
+        if (std::any_of(Name.begin(), Name.end(), [](char c) { return c & 0x80; }))
+            w.extra = UnicodePathField(stored, Name);
     }
     try {
         int64_t size = Source.Size() - Source.Position();

@@ -3,6 +3,7 @@
 // (AE-2) with encrypted entry names, Zip64 where sizes, offsets or counts need it, and
 // optionally split into segments of a given size. Failures raise EZipError.
 
+#include "formats/ExtFileTools/CopyThread.h"
 #include "formats/zip/TZip.h"
 #include "formats/zip/ZipRecords.h"
 
@@ -19,6 +20,7 @@ class TSegmentWriter;
 
 struct TZipEntryOptions {
     bool Compress = true;
+    TZCompressionLevel Level = zcDefault;
     uint32_t DosTime = 0x00210000; // 1980-01-01 00:00
     uint32_t Attr = 0x20;          // Windows attributes
     bool Encrypt = true;           // when the archive has a password
@@ -53,7 +55,8 @@ private:
         std::string extra; // central extra fields after the Zip64 one
     };
     void WriteEntry(Written& w, TStream* Source, uint64_t Size, const TZipEntryOptions& Options);
-    uint64_t WriteData(TStream& Source, uint64_t Size, bool Deflate, bool Encrypt, uint32_t& Crc);
+    uint64_t WriteData(TStream& Source, uint64_t Size, bool Deflate, int Level, bool Encrypt,
+                       uint32_t& Crc);
     std::string EncryptedName(const std::string& Bytes);
     [[noreturn]] void Fail(uint32_t Code, const std::exception& e);
 

@@ -202,7 +202,7 @@ std::string LocalZip64Field(uint64_t usize, uint64_t csize) {
 }
 
 std::string CentralHeaderBytes(const EntryRecord& rec, std::string_view name,
-                               std::string_view extraTail) {
+                               std::string_view extraTail, bool zip64Field) {
     std::string zip64;
     auto fit = [&zip64](uint64_t v) -> uint32_t {
         if (v < kMax32)
@@ -213,7 +213,7 @@ std::string CentralHeaderBytes(const EntryRecord& rec, std::string_view name,
     uint32_t usize = fit(rec.usize);
     uint32_t csize = fit(rec.csize);
     uint32_t offset = fit(rec.offset);
-    std::string extra = zip64.empty() ? std::string() : ExtraField(kTagZip64, zip64);
+    std::string extra = zip64.empty() && !zip64Field ? std::string() : ExtraField(kTagZip64, zip64);
     extra += extraTail;
     std::string out;
     out.reserve(kCentralSize + name.size() + extra.size());
@@ -245,6 +245,14 @@ std::string AesField(uint16_t version, uint8_t strength, uint16_t method) {
     data += static_cast<char>(strength);
     Put16(data, method);
     return ExtraField(kTagAes, data);
+}
+
+std::string UnicodePathField(std::string_view storedName, std::string_view utf8Name) {
+    std::string data(1, '\x01');
+    Put32(data, static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(storedName.data()),
+                                            static_cast<uInt>(storedName.size()))));
+    data += utf8Name;
+    return ExtraField(kTagUnicodePath, data);
 }
 
 std::string ExtraField(uint16_t tag, std::string_view data) {

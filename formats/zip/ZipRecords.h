@@ -117,11 +117,13 @@ std::string LocalHeaderBytes(const EntryRecord& rec, std::string_view name, std:
 // The Zip64 field of a local header: both sizes (20 bytes).
 std::string LocalZip64Field(uint64_t usize, uint64_t csize);
 // Builds a central header; sizes and offset that do not fit in 32 bits go into a Zip64
-// field placed before extraTail.
+// field placed before extraTail (with zip64Field even when none needs it).
 std::string CentralHeaderBytes(const EntryRecord& rec, std::string_view name,
-                               std::string_view extraTail);
+                               std::string_view extraTail, bool zip64Field = false);
 // The AES field (11 bytes): AE-1 or AE-2, key strength 1..3, actual method.
 std::string AesField(uint16_t version, uint8_t strength, uint16_t method);
+// The Info-ZIP Unicode Path field: version 1, CRC-32 of the stored name, the UTF-8 name.
+std::string UnicodePathField(std::string_view storedName, std::string_view utf8Name);
 // Any field: tag, length and data.
 std::string ExtraField(uint16_t tag, std::string_view data);
 

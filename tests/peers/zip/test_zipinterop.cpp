@@ -1,5 +1,7 @@
 #include "ZipPeers.h"
+#include "formats/ExtFileTools/WinCopyThread.h"
 #include "formats/zip/TZipWrite.h"
+#include "formats/zip/ZipThreads.h"
 
 namespace tx::test {
 namespace {
@@ -95,6 +97,40 @@ INSTANTIATE_TEST_SUITE_P(Writer, OwnArchives,
                                            OwnCase{"split", "", false, 65536, false},
                                            OwnCase{"split_aes", "pw", false, 100000, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace tx::test
+
+namespace tx::test {
+namespace {
+
+// The watchdog's single-entry zip copies: the probe recognises them, the peers accept
+// them, and both our reader and the single-file unzip worker restore the file.
+TEST(ZipCopies, SingleEntryCopiesReadEverywhere) {
+    for (const char* name : {"report.txt", "M\xC3\xBCller \xE2\x82\xAC.txt"}) {
+        TempDir dir;
+        std::string source = dir.File(name);
+        std::string data = Noise(200000, 3) + std::string(100000, 'z');
+        WriteBytes(source, data);
+        TWinCopyThread copy(source, source + ".zip", nullptr,
+                            {coZipCompress, coCompress, coOverwrite, coTimeStamp});
+        copy.Start();
+        copy.WaitFor();
+        ASSERT_EQ(copy.ErrorCode(), 0u) << copy.SysErrorMsg();
+        TZipCopyInfo info;
+        EXPECT_EQ(ReadZipCopyInfo(source + ".zip", info), 0);
+        EXPECT_EQ(info.Name, name);
+        EXPECT_EQ(info.USize, data.size());
+        EXPECT_EQ(RunIn(dir.Path(), "unzip -tq '" + std::string(name) + ".zip'"), 0);
+        EXPECT_EQ(RunIn(dir.Path(), "7z t '" + std::string(name) + ".zip'"), 0);
+        ExpectExtractsTo(source + ".zip", dir.Path() / "out", {{name, data}});
+        TUnZipThread unzip(source + ".zip", dir.File("restored"), nullptr);
+        unzip.Start();
+        unzip.WaitFor();
+        EXPECT_EQ(unzip.ErrorCode(), 0u) << unzip.SysErrorMsg();
+        EXPECT_TRUE(ReadBytes(dir.File("restored")) == data);
+    }
+}
 
 } // namespace
 } // namespace tx::test

@@ -155,8 +155,9 @@ void TZipWrite::WriteEntry(Written& w, TStream* Source, uint64_t Size,
         encrypt || FEncNames
             ? AesField(kAesVersion, static_cast<uint8_t>(FEncryption->KeyMode()), inner)
             : std::string();
-    std::string localExtra = (zip64 ? LocalZip64Field(0, 0) : std::string()) + aes;
-    w.extra = aes + w.extra;
+    std::string unicode = w.unicodePath;
+    std::string localExtra = (zip64 ? LocalZip64Field(0, 0) : std::string()) + aes + unicode;
+    w.extra = aes + unicode + w.extra;
     FOut->EnsureRoom(kLocalSize + w.name.size() + localExtra.size());
     FOut->MarkHeader();
     r.diskStart = static_cast<uint16_t>(FOut->Segment());
@@ -201,7 +202,7 @@ void TZipWrite::AddStream(const std::string& Name, TStream& Source,
         w.name = stored;
         // Lets unzip find the real name whatever code page it assumes.
         if (std::any_of(Name.begin(), Name.end(), [](char c) { return c & 0x80; }))
-            w.extra = UnicodePathField(stored, Name);
+            w.unicodePath = UnicodePathField(stored, Name);
     }
     try {
         int64_t size = Source.Size() - Source.Position();

@@ -51,8 +51,9 @@ public:
 private:
     struct Written {
         ZipFormat::EntryRecord rec;
-        std::string name;  // bytes as stored
-        std::string extra; // central extra fields after the Zip64 one
+        std::string name;        // bytes as stored
+        std::string extra;       // central extra fields after the Zip64 one
+        std::string unicodePath; // Unicode Path field of both headers, when needed
     };
     void WriteEntry(Written& w, TStream* Source, uint64_t Size, const TZipEntryOptions& Options);
     uint64_t WriteData(TStream& Source, uint64_t Size, bool Deflate, int Level, bool Encrypt,

@@ -125,18 +125,19 @@ uint32_t TZipRead::ReadDirectoryEntries(uint64_t Count, int FirstSegment, uint64
         if (!reader->Read(raw.data(), raw.size()) || !reader->Read(extra.data(), extra.size()))
             throw DirError{ekRead};
         ExtraInfo ex = ParseExtra(extra, *rec, true, raw);
+        std::string shown = raw;
         uint16_t nameFlags = rec->flags;
         if (!ex.unicodeName.empty()) {
-            raw = ex.unicodeName;
+            shown = ex.unicodeName;
             nameFlags |= kFlagUtf8;
         }
         if (FEncryption && (rec->flags & kFlagEncName) && ex.hasEncName) {
             std::string plain;
             nameFailed = !DecryptName(ex.encName, ex.hasAes ? ex.aesStrength : 0, plain);
             if (!nameFailed)
-                raw = std::move(plain);
+                shown = raw = std::move(plain);
         }
-        std::string name = DecodeZipName(raw, nameFlags, true, IsOemHost(rec->madeBy));
+        std::string name = DecodeZipName(shown, nameFlags, true, IsOemHost(rec->madeBy));
         if (FOnReadDirStatus)
             FOnReadDirStatus(static_cast<int>(i), name);
         if (Callback)

@@ -94,8 +94,12 @@ std::string ReadWholeFile(const std::string& fileName) {
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
         return {};
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return in.bad() ? std::string() : data;
+    try {
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return in.bad() ? std::string() : data;
+    } catch (const std::ios_base::failure&) {
+        return {}; // a read error, such as a folder in place of the file
+    }
 }
 
 } // namespace

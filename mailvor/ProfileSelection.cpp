@@ -1,6 +1,7 @@
 #include "mailvor/ProfileSelection.h"
 
 #include "formats/SafeFormat.h"
+#include "foundation/TxUtils.h"
 #include "platform/Translation.h"
 
 #include <filesystem>
@@ -32,8 +33,7 @@ bool CheckPrerequisites(const TPrerequisites& prerequisites, TProfilePrompts& pr
         return false;
     }
     if (prerequisites.EnginePath.empty()) {
-        prompts.ShowError(
-            SafeFormat(_("\"%s\" not found on this system!"), {prerequisites.EngineName}));
+        prompts.ShowError(EngineNotFoundMessage());
         return false;
     }
     std::error_code ec;

@@ -16,7 +16,6 @@ bool SelectProfile(TProfileList& list, std::string& Name, TProfilePrompts& promp
 struct TPrerequisites {
     bool ProfFound = false; // profiles were found when the window was created
     std::string EnginePath; // empty when the engine was not found
-    std::string EngineName; // the engine's file name for the message
     std::string JobDir;     // folder of the job files, created here
 };
 

@@ -78,12 +78,11 @@ TEST(CheckPrerequisites, ReportsTheFirstMissingOne) {
     const std::string job = DirOf(dir) + "jobs/sub";
     const std::string blocked = DirOf(dir) + "file/jobs";
     for (const Case& c : {
-             Case{{false, "", "tresorix", blocked}, "No Thunderbird profiles found!"},
-             Case{{true, "", "tresorix", blocked}, "\"tresorix\" not found on this system!"},
-             Case{{true, "/bin/tx", "tresorix", blocked},
-                  "Error accessing directory: \"" + blocked + "\""},
-             Case{{true, "/bin/tx", "tresorix", ""}, "Error accessing directory: \"\""},
-             Case{{true, "/bin/tx", "tresorix", job}, ""},
+             Case{{false, "", blocked}, "No Thunderbird profiles found!"},
+             Case{{true, "", blocked}, "\"tresorix\" not found on this system!"},
+             Case{{true, "/bin/tx", blocked}, "Error accessing directory: \"" + blocked + "\""},
+             Case{{true, "/bin/tx", ""}, "Error accessing directory: \"\""},
+             Case{{true, "/bin/tx", job}, ""},
          }) {
         ScriptedPrompts prompts;
         EXPECT_EQ(CheckPrerequisites(c.Given, prompts), c.Error.empty()) << c.Error;

@@ -1,0 +1,5 @@
+#include "mailvor/windows/MailvorApp.h"
+
+int main(int argc, char* argv[]) {
+    return tx::RunMailvor(argc, argv);
+}

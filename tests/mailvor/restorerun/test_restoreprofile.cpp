@@ -215,6 +215,21 @@ TEST_F(RestoreProfileTest, EngineFailureLeavesTheProfileWhereItWas) {
     EXPECT_FALSE(FAction.Changed);
 }
 
+TEST_F(RestoreProfileTest, JobThatCannotBeWrittenStopsBeforeAnythingChanges) {
+    WriteBackup("prefs.js.zip", FSettings.MailDir);
+    const std::string before = ProfilesIniBytes();
+    FAction.JobFile = FHome.Below("no-jobs/mv-default-release.rsj");
+    FPrompts.Choices = {{0, std::nullopt}};
+    FPrompts.Folders = {FHome.Below("empty-target")};
+    fs::create_directories(FHome.Below("empty-target"));
+    EXPECT_FALSE(RestoreProfile(FAction, FPrompts));
+    EXPECT_EQ(FPrompts.Errors,
+              std::vector<std::string>{"Error saving task \"" + FAction.JobFile + "\"!"});
+    EXPECT_FALSE(FEngine.Ran());
+    EXPECT_EQ(ProfilesIniBytes(), before);
+    EXPECT_FALSE(FAction.Changed);
+}
+
 TEST_F(RestoreProfileTest, TargetOverlappingTheBackupIsRefused) {
     WriteBackup("prefs.js.zip", FSettings.MailDir);
     FPrompts.Choices = {{0, std::nullopt}, {1, true}};

@@ -3,12 +3,16 @@
 // OpenSSL's own CTR mode counts big-endian, so the key stream is made here: a batch of
 // counter blocks is encrypted with AES-ECB in one call and then XORed with the data.
 
+// The SHA-1 block functions of PBKDF2 are the fastest way to it and stay in OpenSSL 3.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 #include "formats/AesLib.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <bit>
@@ -96,14 +100,87 @@ size_t SaltLength(int KeyMode) {
     return KeyLength(KeyMode) / 2;
 }
 
+// The SHA-1 state after one more block, as a digest; work holds the state (only its
+// chaining values are used by the block function).
+void Sha1Block(const SHA_CTX& start, SHA_CTX& work, const unsigned char* block,
+               unsigned char* digest) {
+    work.h0 = start.h0;
+    work.h1 = start.h1;
+    work.h2 = start.h2;
+    work.h3 = start.h3;
+    work.h4 = start.h4;
+    SHA1_Transform(&work, block);
+    const SHA_LONG h[5] = {work.h0, work.h1, work.h2, work.h3, work.h4};
+    for (int i = 0; i < 5; ++i)
+        for (int b = 0; b < 4; ++b)
+            digest[4 * i + b] = static_cast<unsigned char>(h[i] >> (24 - 8 * b));
+}
+
+// HMAC-SHA1 with the pad states computed once: every PBKDF2 iteration then costs two
+// SHA-1 blocks (zip archives derive keys for each entry, thousands per archive).
 std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view Password, std::string_view Salt,
                                     unsigned Iterations, size_t Length) {
+    unsigned char key[SHA_CBLOCK] = {};
+    if (Password.size() > SHA_CBLOCK)
+        SHA1(reinterpret_cast<const unsigned char*>(Password.data()), Password.size(), key);
+    else
+        std::memcpy(key, Password.data(), Password.size());
+    SHA_CTX inner, outer;
+    unsigned char pad[SHA_CBLOCK];
+    SHA1_Init(&inner);
+    for (size_t i = 0; i < SHA_CBLOCK; ++i)
+        pad[i] = key[i] ^ 0x36;
+    SHA1_Update(&inner, pad, SHA_CBLOCK);
+    SHA1_Init(&outer);
+    for (size_t i = 0; i < SHA_CBLOCK; ++i)
+        pad[i] = key[i] ^ 0x5C;
+    SHA1_Update(&outer, pad, SHA_CBLOCK);
+    auto hmac = [&](const unsigned char* data, size_t len, const unsigned char* tail,
+                    size_t tailLen, unsigned char* digest) {
+        SHA_CTX c = inner;
+        SHA1_Update(&c, data, len);
+        SHA1_Update(&c, tail, tailLen);
+        SHA1_Final(digest, &c);
+        c = outer;
+        SHA1_Update(&c, digest, Sha1Size);
+        SHA1_Final(digest, &c);
+        OPENSSL_cleanse(&c, sizeof c);
+    };
+    // A 20-byte message after the 64-byte pad, padded to one block: 0x80, zeros and the
+    // length of 84 bytes in bits.
+    unsigned char padded[SHA_CBLOCK] = {};
+    padded[Sha1Size] = 0x80;
+    padded[SHA_CBLOCK - 2] = (84 * 8) >> 8;
+    padded[SHA_CBLOCK - 1] = (84 * 8) & 0xFF;
     std::vector<uint8_t> out(Length);
-    if (PKCS5_PBKDF2_HMAC(Password.data(), static_cast<int>(Password.size()),
-                          reinterpret_cast<const unsigned char*>(Salt.data()),
-                          static_cast<int>(Salt.size()), static_cast<int>(Iterations), EVP_sha1(),
-                          static_cast<int>(Length), out.data()) != 1)
-        return {};
+    unsigned char u[Sha1Size], t[Sha1Size];
+    SHA_CTX work = inner;
+    for (uint32_t block = 1, done = 0; done < Length; ++block) {
+        const unsigned char index[4] = {
+            static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
+            static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
+        hmac(reinterpret_cast<const unsigned char*>(Salt.data()), Salt.size(), index, 4, u);
+        std::memcpy(t, u, Sha1Size);
+        for (unsigned i = 1; i < Iterations; ++i) {
+            std::memcpy(padded, u, Sha1Size);
+            Sha1Block(inner, work, padded, u);
+            std::memcpy(padded, u, Sha1Size);
+            Sha1Block(outer, work, padded, u);
+            for (size_t k = 0; k < Sha1Size; ++k)
+                t[k] ^= u[k];
+        }
+        size_t take = std::min<size_t>(Sha1Size, Length - done);
+        std::memcpy(out.data() + done, t, take);
+        done += static_cast<uint32_t>(take);
+    }
+    OPENSSL_cleanse(key, sizeof key);
+    OPENSSL_cleanse(pad, sizeof pad);
+    OPENSSL_cleanse(padded, sizeof padded);
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(t, sizeof t);
+    OPENSSL_cleanse(&inner, sizeof inner);
+    OPENSSL_cleanse(&outer, sizeof outer);
+    OPENSSL_cleanse(&work, sizeof work);
     return out;
 }
 

@@ -74,9 +74,12 @@ const TPkHeader& TZipRead::CheckedEntry(int Index) const {
     return FileList[static_cast<size_t>(Index)].Header;
 }
 
+// Without a window to keep alive the worker is simply joined; with one, its events are
+// handled between polls that start short (small entries finish within microseconds)
+// and grow to 10 ms.
 template <typename Thread> void TZipRead::WaitFor(Thread& Worker) {
     auto pause = std::chrono::microseconds(50);
-    while (!Worker.Done()) {
+    while (!Worker.Done() && (FProcessEvents || FOnTimeout)) {
         ProcessEvents();
         if (FOnTimeout && FOnTimeout()) {
             Worker.CancelThread();

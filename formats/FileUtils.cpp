@@ -111,7 +111,12 @@ int SetFileTimestamps(const std::string& path, const TFileTimestamps& times, boo
     else if (!FileTimeToTimespec(access, ts[0]))
         return EINVAL;
     int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
-    return ::utimensat(AT_FDCWD, path.c_str(), ts, flags) == 0 ? 0 : errno;
+    if (::utimensat(AT_FDCWD, path.c_str(), ts, flags) == 0)
+        return 0;
+    // A link whose target does not resolve gets the times itself.
+    if (followLinks && errno == ENOENT && IsReparsePoint(path))
+        return ::utimensat(AT_FDCWD, path.c_str(), ts, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    return errno;
 }
 
 int SetFileMode(const std::string& path, mode_t mode) {

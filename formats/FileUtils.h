@@ -52,7 +52,8 @@ bool GetFileData(const std::string& path, TFileData& data);
 // Sets the time stamps (creation time cannot be set on Linux and is skipped). A record
 // that is not Valid sets the current time. With guard, a time that names no date or
 // lies more than one day ahead becomes the current time; without it such a time gives
-// EINVAL. allThree sets last access time too, else only the last write time.
+// EINVAL. allThree sets last access time too, else only the last write time. With
+// followLinks a link's target gets the times, the link itself when it has no target.
 int SetFileTimestamps(const std::string& path, const TFileTimestamps& times, bool guard = true,
                       bool followLinks = true, bool allThree = true);
 

@@ -122,6 +122,16 @@ TEST(FileTimestamps, FutureDateGuard) {
     TFileTimestamps invalid;
     ASSERT_EQ(SetFileTimestamps(f, invalid), 0);
     EXPECT_NEAR(MTimeOf(f), NowFileTime(), 60 * kFileTimePerSecond);
+
+    std::string dangling = dir.File("dangling");
+    ASSERT_EQ(::symlink("no-such-target", dangling.c_str()), 0);
+    TFileTimestamps old;
+    old.Valid = true;
+    old.LastAccessTime = old.LastWriteTime = UnixToFileTime(1000000000);
+    EXPECT_EQ(SetFileTimestamps(dangling, old), 0);
+    struct stat st {};
+    ::lstat(dangling.c_str(), &st);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1000000000);
 }
 
 TEST(FileData, ReadsSizeTimesAttributesAndMode) {

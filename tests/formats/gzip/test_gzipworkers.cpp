@@ -7,6 +7,7 @@
 #include "tests/formats/WorkerRun.h"
 
 #include <gtest/gtest.h>
+#include <set>
 #include <sys/stat.h>
 
 namespace tx {
@@ -103,6 +104,31 @@ TEST_F(GZipWorkers, DamagedCopiesGiveTheirCodes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Expand(c.bytes, dir_.File("out")), c.code) << c.what;
+}
+
+// Random damage anywhere in the file: every run ends, with one of the codes of a damaged
+// copy, and nothing reads out of bounds (the sanitizer build runs this too).
+TEST_F(GZipWorkers, RandomDamageEndsWithACode) {
+    // 0x310B: the damage set the encryption flag.
+    const std::set<uint32_t> allowed = {0, 0x3004, 0x3008, 0x3109, 0x310B};
+    uint64_t x = 12345;
+    auto next = [&] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    for (int i = 0; i < 150; ++i) {
+        std::string g = good_;
+        if (i % 3 == 0)
+            g.resize(next() % g.size());
+        for (int k = 0; k < 1 + i % 4; ++k)
+            if (!g.empty())
+                g[next() % std::min<size_t>(g.size(), i % 2 ? 64 : g.size())] ^=
+                    static_cast<char>(1 + next() % 255);
+        uint32_t code = Expand(g, dir_.File("out"));
+        EXPECT_TRUE(allowed.count(code)) << std::hex << code << " in round " << std::dec << i;
+    }
 }
 
 TEST_F(GZipWorkers, WorkerFailures) {

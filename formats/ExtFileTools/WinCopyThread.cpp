@@ -52,7 +52,7 @@ uint32_t TWinCopyThread::EncryptedCopy() {
     return FinishFile();
 }
 
-uint32_t TWinCopyThread::WriteRecord(const std::vector<uint8_t>& record) {
+uint32_t TWinCopyThread::WriteRecord(const std::string& record) {
     try {
         if (sDest->Write(record.data(), record.size()) == record.size())
             return 0;
@@ -99,7 +99,7 @@ uint32_t TWinCopyThread::WriteZipCopy(bool compress) {
         SetSysError(e.ErrorCode);
         return esError | ekWrite;
     }
-    std::vector<uint8_t> central = ZipCopyCentralHeader(entry);
+    std::string central = ZipCopyCentralHeader(entry);
     if ((rc = WriteRecord(central)) != 0)
         return rc;
     return WriteRecord(ZipCopyEndRecords(static_cast<uint64_t>(dataEnd), central.size()));

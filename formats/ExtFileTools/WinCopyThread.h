@@ -52,7 +52,7 @@ protected:
 
 private:
     uint32_t EncryptedCopy();
-    uint32_t WriteRecord(const std::vector<uint8_t>& record);
+    uint32_t WriteRecord(const std::string& record);
 };
 
 } // namespace tx

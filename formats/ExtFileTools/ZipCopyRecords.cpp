@@ -7,27 +7,23 @@ namespace tx {
 
 namespace {
 
-using namespace ZipFormat;
-
-EntryRecord Record(const TZipCopyEntry& e) {
-    EntryRecord r;
-    r.madeBy = r.version = e.Version();
-    r.flags = e.Flags();
-    r.method = e.Method;
-    r.dosTime = e.DosTime;
-    r.crc = e.Crc;
-    r.csize = e.CompressedSize;
-    r.usize = e.UncompressedSize;
-    r.externalAttr = e.ExternalAttributes;
-    return r;
+ZipFormat::EntryRecord RecordOf(const TZipCopyEntry& e) {
+    ZipFormat::EntryRecord rec;
+    rec.madeBy = e.Version();
+    rec.version = e.Version();
+    rec.flags = e.Flags();
+    rec.method = e.Method;
+    rec.dosTime = e.DosTime;
+    rec.crc = e.Crc;
+    rec.csize = e.CompressedSize;
+    rec.usize = e.UncompressedSize;
+    rec.externalAttr = e.ExternalAttributes;
+    return rec;
 }
 
-std::string UnicodeField(const TZipCopyEntry& e) {
-    return e.UnicodeName.empty() ? std::string() : UnicodePathField(e.RawName, e.UnicodeName);
-}
-
-std::vector<uint8_t> Bytes(const std::string& s) {
-    return std::vector<uint8_t>(s.begin(), s.end());
+std::string UnicodePath(const TZipCopyEntry& e) {
+    return e.UnicodeName.empty() ? std::string()
+                                 : ZipFormat::UnicodePathField(e.RawName, e.UnicodeName);
 }
 
 } // namespace
@@ -44,23 +40,24 @@ void SetZipCopyName(TZipCopyEntry& entry, const std::string& name) {
     entry.UnicodeName = ascii ? std::string() : name;
 }
 
-std::vector<uint8_t> ZipCopyLocalHeader(const TZipCopyEntry& e) {
-    std::string extra = e.Zip64 ? LocalZip64Field(e.UncompressedSize, e.CompressedSize) : "";
-    return Bytes(LocalHeaderBytes(Record(e), e.RawName, extra + UnicodeField(e), e.Zip64));
+std::string ZipCopyLocalHeader(const TZipCopyEntry& e) {
+    std::string extra =
+        e.Zip64 ? ZipFormat::LocalZip64Field(e.UncompressedSize, e.CompressedSize) : "";
+    return ZipFormat::LocalHeaderBytes(RecordOf(e), e.RawName, extra + UnicodePath(e), e.Zip64);
 }
 
-std::vector<uint8_t> ZipCopyCentralHeader(const TZipCopyEntry& e) {
-    return Bytes(CentralHeaderBytes(Record(e), e.RawName, UnicodeField(e), e.Zip64));
+std::string ZipCopyCentralHeader(const TZipCopyEntry& e) {
+    return ZipFormat::CentralHeaderBytes(RecordOf(e), e.RawName, UnicodePath(e), e.Zip64);
 }
 
-std::vector<uint8_t> ZipCopyEndRecords(uint64_t directoryOffset, uint64_t directorySize) {
-    EndInfo end;
+std::string ZipCopyEndRecords(uint64_t directoryOffset, uint64_t directorySize) {
+    ZipFormat::EndInfo end;
     end.entries = end.entriesOnDisk = 1;
     end.dirOffset = directoryOffset;
     end.dirSize = directorySize;
     end.zip64EndOffset = directoryOffset + directorySize;
     end.zip64 = end.zip64EndOffset >= 0x100000000ULL;
-    return Bytes(EndRecordsBytes(end));
+    return ZipFormat::EndRecordsBytes(end);
 }
 
 } // namespace tx

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace tx {
 
@@ -38,10 +37,10 @@ struct TZipCopyEntry {
 // name.
 void SetZipCopyName(TZipCopyEntry& entry, const std::string& name);
 
-std::vector<uint8_t> ZipCopyLocalHeader(const TZipCopyEntry& entry);
-std::vector<uint8_t> ZipCopyCentralHeader(const TZipCopyEntry& entry);
+std::string ZipCopyLocalHeader(const TZipCopyEntry& entry);
+std::string ZipCopyCentralHeader(const TZipCopyEntry& entry);
 // Zip64 end record and locator when the directory ends at 4 GiB or beyond, then the
 // end of central directory record.
-std::vector<uint8_t> ZipCopyEndRecords(uint64_t directoryOffset, uint64_t directorySize);
+std::string ZipCopyEndRecords(uint64_t directoryOffset, uint64_t directorySize);
 
 } // namespace tx

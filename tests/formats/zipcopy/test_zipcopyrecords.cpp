@@ -9,10 +9,6 @@ namespace {
 
 using test::Le;
 
-std::string Str(const std::vector<uint8_t>& v) {
-    return std::string(v.begin(), v.end());
-}
-
 TEST(ZipCopyRecords, NamesBeyondAsciiCarryAUnicodePath) {
     struct Case {
         std::string name, stored;
@@ -29,8 +25,8 @@ TEST(ZipCopyRecords, NamesBeyondAsciiCarryAUnicodePath) {
         EXPECT_EQ(e.RawName, c.stored);
         EXPECT_EQ(e.Utf8Name, c.utf8);
         EXPECT_EQ(e.Flags(), c.utf8 ? 0x0880 : 0x0080);
-        std::string local = Str(ZipCopyLocalHeader(e));
-        std::string central = Str(ZipCopyCentralHeader(e));
+        std::string local = ZipCopyLocalHeader(e);
+        std::string central = ZipCopyCentralHeader(e);
         if (c.name == c.stored && !c.utf8) {
             EXPECT_EQ(local.size(), 30 + c.stored.size());
             continue;
@@ -58,7 +54,7 @@ TEST(ZipCopyRecords, LocalHeaderAroundTheZip64Threshold) {
     e.Crc = 0xCAFEBABE;
     e.UncompressedSize = 4278190080;
     e.CompressedSize = 4000;
-    std::string small = Str(ZipCopyLocalHeader(e));
+    std::string small = ZipCopyLocalHeader(e);
     ASSERT_EQ(small.size(), 30u + 7);
     EXPECT_EQ(Le(small, 0, 4), 0x04034B50u);
     EXPECT_EQ(Le(small, 4, 2), 20u);
@@ -72,7 +68,7 @@ TEST(ZipCopyRecords, LocalHeaderAroundTheZip64Threshold) {
 
     e.UncompressedSize += 1;
     e.Zip64 = true;
-    std::string big = Str(ZipCopyLocalHeader(e));
+    std::string big = ZipCopyLocalHeader(e);
     ASSERT_EQ(big.size(), 30u + 7 + 20);
     EXPECT_EQ(Le(big, 4, 2), 45u);
     EXPECT_EQ(Le(big, 18, 4), 0xFFFFFFFFu);
@@ -101,7 +97,7 @@ TEST(ZipCopyRecords, CentralExtraHoldsOnlyWhatDoesNotFit) {
         e.UncompressedSize = c.usize;
         e.CompressedSize = c.csize;
         e.ExternalAttributes = 0x21;
-        std::string h = Str(ZipCopyCentralHeader(e));
+        std::string h = ZipCopyCentralHeader(e);
         ASSERT_EQ(h.size(), 46 + 1 + 4 + 8 * c.extra.size()) << c.usize;
         EXPECT_EQ(Le(h, 4, 2), 45u);
         EXPECT_EQ(Le(h, 6, 2), 45u);
@@ -118,7 +114,7 @@ TEST(ZipCopyRecords, CentralExtraHoldsOnlyWhatDoesNotFit) {
 }
 
 TEST(ZipCopyRecords, EndRecordsBeyondFourGibibytes) {
-    std::string small = Str(ZipCopyEndRecords(1000, 60));
+    std::string small = ZipCopyEndRecords(1000, 60);
     ASSERT_EQ(small.size(), 22u);
     EXPECT_EQ(Le(small, 0, 4), 0x06054B50u);
     EXPECT_EQ(Le(small, 8, 2), 1u);
@@ -128,7 +124,7 @@ TEST(ZipCopyRecords, EndRecordsBeyondFourGibibytes) {
     // The directory ends below 4 GiB: no Zip64 records even close to it.
     EXPECT_EQ(ZipCopyEndRecords(0xFFFFFF00, 0xFF).size(), 22u);
 
-    std::string big = Str(ZipCopyEndRecords(0xFFFFFFC0, 0x50));
+    std::string big = ZipCopyEndRecords(0xFFFFFFC0, 0x50);
     ASSERT_EQ(big.size(), 56u + 20 + 22);
     EXPECT_EQ(Le(big, 0, 4), 0x06064B50u);
     EXPECT_EQ(Le(big, 4, 8), 44u);

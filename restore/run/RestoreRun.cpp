@@ -18,9 +18,7 @@
 
 namespace tx {
 
-using Internal::CopiedText;
 using Internal::ErrorsText;
-using Internal::FilesText;
 namespace {
 
 std::string NowText() {
@@ -47,6 +45,7 @@ void TRestoreRun::Begin(const std::string& target) {
     Log("  ==> " + _("Start: ") + NowText());
     target_ = IncludeTrailingPathDelimiter(target);
     createdDirs_.clear();
+    lastFolder_.clear();
     paused_ = false;
 }
 

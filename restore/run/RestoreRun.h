@@ -4,6 +4,7 @@
 // recreating folders, logging every file and summing up at the end. Runs on the window
 // thread; each file's bytes are moved by one worker thread that the run starts and polls.
 
+#include "formats/CBFunctions.h"
 #include "restore/DirectoryScan.h"
 #include "restore/OverwriteRule.h"
 #include "restore/RestorePrompts.h"
@@ -18,6 +19,9 @@
 namespace tx {
 
 class TCopyThread;
+namespace Internal {
+class TDoneSignal;
+}
 class TEncryption;
 class TTextFilter;
 class TZipRead;
@@ -38,7 +42,10 @@ struct TRestoreOptions {
 };
 
 // One restored file's outcome inside a run.
-enum class TFileOutcome { Restored, NotOverwritten, Failed, Skipped, Cancelled };
+enum class TFileOutcome { Restored, Failed, Skipped, Cancelled };
+
+// How a stored file is turned back into the file it holds.
+enum class TStoredKind { Plain, Gzip, ZipCopy };
 
 class TRestoreRun {
 public:
@@ -78,8 +85,6 @@ public:
     unsigned ErrorCount() const { return errorCount_; }
 
 private:
-    friend class TRunFile;
-
     void Begin(const std::string& target);
     void Finish();
     void WaitWhilePaused();
@@ -89,12 +94,21 @@ private:
     void LogFileError(const std::string& head, const std::string& text);
     void Summary(unsigned restored, unsigned total);
 
-    // Runs one worker to its end and returns its transfer error code.
-    uint32_t RunWorker(TCopyThread* worker);
+    // Runs one worker to its end and returns its transfer error code; done wakes the
+    // run when the worker has finished.
+    uint32_t RunWorker(TCopyThread* worker, Internal::TDoneSignal& done);
+    // Shows the progress of the current file (called on the worker thread).
+    TFileProgressEvent ProgressHandler();
     // Restores one stored file (plain, ".gz", ".gze", ".enc" or single-file zip copy)
-    // with the password handling; code and detail of a failure in code/detail.
+    // with the password handling; the code of a failure in code.
     TFileOutcome RestoreStoredFile(const std::string& source, const std::string& dest,
                                    bool compressed, bool zipCopy, bool encrypted, uint32_t& code);
+    // Runs the worker of that kind into dest (through a temporary file).
+    uint32_t RunStoredWorker(const std::string& source, const std::string& dest, TStoredKind kind,
+                             TEncryption* cipher);
+    // Counts a file's outcome into the run: true when it was restored; a failure is
+    // handed to fail; a cancelled password prompt ends the run.
+    bool Settle(TFileOutcome outcome, const std::function<void()>& fail);
     // Asks for the password of an encrypted file when none is known. Returns paOk with a
     // usable password (an empty one keeps the file encrypted), paSkip or paCancel.
     TPasswordAnswer EnsurePassword(const std::string& shownName, bool invalid, bool withSkip);
@@ -106,7 +120,8 @@ private:
     void RemoveEmptyFolders();
     void CopyFolderStamp(const std::string& source, const std::string& dest,
                          const std::string& relative);
-    void RestoreFolder(const std::string& source, const std::string& dest,
+    // False when the folder was skipped or could not be read or created.
+    bool RestoreFolder(const std::string& source, const std::string& dest,
                        const std::string& relative, unsigned& restored, unsigned& total);
     bool RestoreListedFile(const TFileCopyInfo& info, std::string dest);
     bool ScanSchedule(const std::string& root, TFileCopyList& list);
@@ -119,8 +134,15 @@ private:
     // empty: every file under inner that passes the filter.
     void RestoreFromArchive(const std::string& archive, const std::string& inner,
                             const std::vector<std::string>& names, bool wholeFolder);
-    // Opens an archive and reads its directory; nullptr with the error text on failure.
-    std::unique_ptr<TZipRead> OpenArchive(const std::string& archive, std::string& error);
+    // Opens an archive and reads its directory, asking for the password of encrypted
+    // names and again for a wrong one. nullptr on failure, with the error text, or with
+    // an empty text when the user cancelled the password prompt.
+    std::unique_ptr<TZipRead> ReadArchive(const std::string& archive, int bufSize,
+                                          std::string& error);
+    // The archive of a zip-mode list entry for the run; a failure is an error of the run.
+    std::unique_ptr<TZipRead> OpenListedArchive(const std::string& archive);
+    // The entry of a zip-mode list entry in the archive as it is now; -1 when gone.
+    static int ListedEntryIndex(const TZipRead& zip, const TFileTransferInfo& info);
     // Extracts one entry with the password handling of encrypted entries.
     TFileOutcome ExtractEntry(TZipRead& zip, int index, const std::string& dest, uint32_t& code,
                               std::string& detail);
@@ -131,8 +153,6 @@ private:
     static int IndexOfEntry(const TZipRead& zip, const std::string& name);
     void RestoreArchiveFolders(TZipRead& zip, const std::string& archive,
                                const std::string& prefix);
-    // Reads an archive's directory for the zip list, asking again for a wrong password.
-    std::unique_ptr<TZipRead> ReadArchiveForList(const std::string& archive);
     void AddArchiveEntries(const TZipRead& zip, const std::string& relative, bool perFolder,
                            TFileTransferList& list);
     void ScanArchiveFolder(const std::string& dir, const std::string& relative,
@@ -140,6 +160,7 @@ private:
                            bool& filesFound);
 
     std::vector<std::string> createdDirs_;
+    std::string lastFolder_; // made (or found) by the last MakeFolder
     RestorePrompts& prompts_;
     std::string caption_;
     std::string title_;

@@ -9,13 +9,13 @@
 #include "platform/Translation.h"
 #include "restore/ArchivePath.h"
 #include "restore/ByteSizeText.h"
+#include "restore/run/PartFile.h"
 #include "restore/run/StoredFileInfo.h"
 
 namespace tx {
 
-using Internal::CopiedText;
-using Internal::ErrorsText;
 using Internal::FilesText;
+using Internal::StoredFileTime;
 
 bool TRestoreRun::ScanSchedule(const std::string& root, TFileCopyList& list) {
     std::string archive, inner;
@@ -115,7 +115,7 @@ void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCo
         size = std::max<int64_t>(0, size - 30);
     }
     std::string dest = AddPath(target_, mapped.Name);
-    if (!OverwriteRule(dest, DateTimeToUnix(info.FTimeStamp))) {
+    if (!OverwriteRule(dest, StoredFileTime(info.Source))) {
         Log("   => " + _("An existing file was not overwritten"));
         return;
     }
@@ -125,20 +125,13 @@ void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCo
         return;
     }
     uint32_t code = 0;
-    switch (RestoreStoredFile(info.Source, dest, mapped.Compressed, mapped.ZipCompressed,
-                              mapped.Encrypted, code)) {
-    case TFileOutcome::Restored:
+    TFileOutcome outcome = RestoreStoredFile(info.Source, dest, mapped.Compressed,
+                                             mapped.ZipCompressed, mapped.Encrypted, code);
+    if (Settle(outcome, [&] {
+            LogFileError(_("Error restoring file: ") + info.Source, TransferErrorText(code));
+        })) {
         ++restored;
         restoredSize += size;
-        break;
-    case TFileOutcome::Failed:
-        LogFileError(_("Error restoring file: ") + info.Source, TransferErrorText(code));
-        break;
-    case TFileOutcome::Cancelled:
-        restoring_ = false;
-        break;
-    default:
-        break;
     }
 }
 

@@ -8,9 +8,8 @@
 #include "platform/Translation.h"
 #include "restore/ArchivePath.h"
 #include "restore/FolderListing.h"
+#include "restore/run/PartFile.h"
 #include "restore/run/StoredFileInfo.h"
-
-#include <sys/stat.h>
 
 namespace tx {
 
@@ -76,31 +75,20 @@ void TRestoreRun::RestoreSelectedFile(const std::string& source, const std::stri
         return;
     }
     std::string dest = AddPath(target_, mapped.Name);
-    struct stat st {};
-    int64_t storedTime = stat(path.c_str(), &st) == 0 ? st.st_mtim.tv_sec : 0;
-    if (!OverwriteRule(dest, storedTime)) {
+    if (!OverwriteRule(dest, Internal::StoredFileTime(path))) {
         Log("   => " + _("An existing file was not overwritten"));
         return;
     }
-    uint32_t code = 0;
     if (MakeFolder(ExtractFileDir(dest)) != 0) {
         fail(TransferErrorText(esError | ekCreateDir));
         return;
     }
-    switch (RestoreStoredFile(path, dest, mapped.Compressed, mapped.ZipCompressed, mapped.Encrypted,
-                              code)) {
-    case TFileOutcome::Restored:
+    uint32_t code = 0;
+    TFileOutcome outcome = RestoreStoredFile(path, dest, mapped.Compressed, mapped.ZipCompressed,
+                                             mapped.Encrypted, code);
+    if (Settle(outcome, [&] { fail(TransferErrorText(code)); })) {
         ++restored;
         prompts_.ShowCounter(SafeFormat(_("%u of %u files restored"), {restored, total}));
-        break;
-    case TFileOutcome::Failed:
-        fail(TransferErrorText(code));
-        break;
-    case TFileOutcome::Cancelled:
-        restoring_ = false;
-        break;
-    default:
-        break;
     }
 }
 

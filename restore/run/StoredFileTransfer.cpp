@@ -1,17 +1,37 @@
 #include "restore/run/RestoreRun.h"
 
 #include "formats/AesLib.h"
-#include "formats/ExtFileTools/CopyThread.h"
+#include "formats/ExtFileTools/DecryptThread.h"
+#include "formats/ExtFileTools/GUnZipThread.h"
 #include "formats/FileErrors.h"
+#include "formats/PathUtils.h"
 #include "formats/zip/TZipRead.h"
+#include "formats/zip/ZipThreads.h"
+#include "restore/run/PartFile.h"
+#include "restore/run/WorkerSignal.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
+#include <sys/stat.h>
 
 namespace tx {
+
+using Internal::TDoneSignal;
+using Internal::TPartFile;
+using Internal::TSignallingWorker;
+
 namespace {
 
-constexpr int WorkerBufferSize = 524288;
+constexpr size_t WorkerBufferSize = 524288;
+
+// The worker's buffer: 512 KiB, or less for a small file, whose transfer would not
+// use more than its own size and should not pay for clearing a large buffer.
+size_t BufferSizeFor(const std::string& source) {
+    struct stat st {};
+    if (stat(source.c_str(), &st) != 0)
+        return WorkerBufferSize;
+    return std::clamp<size_t>(static_cast<size_t>(st.st_size), 65536, WorkerBufferSize);
+}
 
 int KeyModeFor(const std::string& password) {
     return password.size() > 15 ? 3 : 1;
@@ -19,30 +39,37 @@ int KeyModeFor(const std::string& password) {
 
 } // namespace
 
-uint32_t TRestoreRun::RunWorker(TCopyThread* worker) {
+uint32_t TRestoreRun::RunWorker(TCopyThread* worker, TDoneSignal& done) {
     worker->SetCopyCreationTime(Options.CreationTime);
     worker->SetOverwrite(true);
     worker->SetResetArchiveBit(Options.ResetArchive);
-    auto total = std::make_shared<int64_t>(0);
-    worker->SetOnProgress([this, total](TFileAction, int64_t count, bool) {
-        if (count < 0)
-            *total = -count;
-        else if (*total > 0)
-            prompts_.SetProgress(static_cast<int>(count * 100 / *total));
-    });
+    worker->SetOnProgress(ProgressHandler());
     copyThread_ = worker;
+    worker->SetPaused(paused_);
     worker->Start();
-    while (!worker->Done()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        prompts_.ProcessEvents();
-    }
+    while (!worker->Done())
+        if (!done.WaitFor(std::chrono::milliseconds(10)))
+            prompts_.ProcessEvents();
     copyThread_ = nullptr;
     return worker->ErrorCode();
 }
 
+TFileProgressEvent TRestoreRun::ProgressHandler() {
+    // A negative count announces the total of a phase; speed-limit hints are ignored.
+    auto total = std::make_shared<int64_t>(0);
+    return [this, total](TFileAction, int64_t count, bool) {
+        if (count < 0)
+            *total = -count;
+        else if (*total > 0)
+            prompts_.SetProgress(static_cast<int>(std::min<int64_t>(count * 100 / *total, 100)));
+    };
+}
+
 void TRestoreRun::CancelWorkers() {
-    if (copyThread_)
+    if (copyThread_) {
         copyThread_->CancelThread();
+        copyThread_->SetPaused(false); // a paused worker would never see the request
+    }
     if (rzip_)
         rzip_->Cancel();
 }
@@ -53,9 +80,39 @@ void TRestoreRun::TogglePause() {
         copyThread_->SetPaused(paused_);
 }
 
+bool TRestoreRun::Settle(TFileOutcome outcome, const std::function<void()>& fail) {
+    if (outcome == TFileOutcome::Failed)
+        fail();
+    else if (outcome == TFileOutcome::Cancelled)
+        restoring_ = false;
+    return outcome == TFileOutcome::Restored;
+}
+
+uint32_t TRestoreRun::RunStoredWorker(const std::string& source, const std::string& dest,
+                                      TStoredKind kind, TEncryption* cipher) {
+    TPartFile part(dest);
+    auto done = std::make_shared<TDoneSignal>();
+    size_t bufSize = BufferSizeFor(source);
+    std::unique_ptr<TCopyThread> worker;
+    if (kind == TStoredKind::Gzip)
+        worker = std::make_unique<TSignallingWorker<TGUnZipThread>>(done, source, part.Name(),
+                                                                    cipher, bufSize);
+    else if (kind == TStoredKind::ZipCopy)
+        worker = std::make_unique<TSignallingWorker<TUnZipThread>>(done, source, part.Name(),
+                                                                   cipher, bufSize);
+    else
+        worker = std::make_unique<TSignallingWorker<TDecryptThread>>(done, source, part.Name(),
+                                                                     cipher, bufSize);
+    uint32_t code = RunWorker(worker.get(), *done);
+    return code != 0 ? code : part.Commit();
+}
+
 TFileOutcome TRestoreRun::RestoreStoredFile(const std::string& source, const std::string& dest,
                                             bool compressed, bool zipCopy, bool encrypted,
                                             uint32_t& code) {
+    TStoredKind kind = compressed ? TStoredKind::Gzip
+                       : zipCopy  ? TStoredKind::ZipCopy
+                                  : TStoredKind::Plain;
     bool invalid = false;
     for (;;) {
         TEncryption* cipher = nullptr;
@@ -66,23 +123,17 @@ TFileOutcome TRestoreRun::RestoreStoredFile(const std::string& source, const std
             if (answer == paSkip)
                 return TFileOutcome::Skipped;
             if (cryptPwd_.empty()) {
-                // No password: the stored file is kept as it is, marked as encrypted.
-                TCopyThread keep(source, dest + ".enc", WorkerBufferSize);
-                code = RunWorker(&keep);
+                // No password: the stored file is kept as it is, under the destination
+                // name with the stored file's extension (".enc", ".gze", ".zip").
+                code = RunStoredWorker(source, dest + ExtractFileExt(source), TStoredKind::Plain,
+                                       nullptr);
                 return code == 0 ? TFileOutcome::Restored : TFileOutcome::Failed;
             }
             decryption_ =
                 std::make_unique<TEncryption>(cryptPwd_, KeyModeFor(cryptPwd_), WorkerBufferSize);
             cipher = decryption_.get();
         }
-        std::unique_ptr<TCopyThread> worker;
-        if (compressed)
-            worker = std::make_unique<TGUnZipThread>(source, dest, cipher, WorkerBufferSize);
-        else if (zipCopy)
-            worker = std::make_unique<TUnZipThread>(source, dest, cipher, WorkerBufferSize);
-        else
-            worker = std::make_unique<TDecryptThread>(source, dest, cipher, WorkerBufferSize);
-        code = RunWorker(worker.get());
+        code = RunStoredWorker(source, dest, kind, cipher);
         if (encrypted && ErrorKind(code) == ekDecrypt) {
             cryptPwd_.clear();
             invalid = true;

@@ -8,11 +8,14 @@
 #include "formats/SafeFormat.h"
 #include "platform/Translation.h"
 #include "restore/ArchivePath.h"
+#include "restore/run/PartFile.h"
 #include "restore/run/StoredFileInfo.h"
 
 #include <unistd.h>
 
 namespace tx {
+
+using Internal::StoredFileTime;
 
 void TRestoreRun::RunWholeDirectory(const std::string& source, const std::string& target) {
     Begin(target);
@@ -37,10 +40,10 @@ void TRestoreRun::RunWholeDirectory(const std::string& source, const std::string
     Finish();
 }
 
-void TRestoreRun::RestoreFolder(const std::string& source, const std::string& dest,
+bool TRestoreRun::RestoreFolder(const std::string& source, const std::string& dest,
                                 const std::string& relative, unsigned& restored, unsigned& total) {
     if (IsReparsePoint(source))
-        return;
+        return false;
     std::vector<TFolderEntry> entries;
     int rc = ListFolder(source, entries);
     if (rc == 0)
@@ -48,7 +51,7 @@ void TRestoreRun::RestoreFolder(const std::string& source, const std::string& de
     if (rc != 0) {
         LogFileError(_("Error restoring directory: ") + (relative.empty() ? source : relative),
                      SystemErrorText(rc));
-        return;
+        return false;
     }
     TDirScanOptions scan{Options.Filter,  Options.UnpackGz,  Options.UnpackZip,
                          Options.BakMode, Options.BakSuffix, Options.BakDate};
@@ -63,15 +66,16 @@ void TRestoreRun::RestoreFolder(const std::string& source, const std::string& de
         prompts_.ShowCounter(SafeFormat(_("%u of %u files restored"), {restored, total}));
     }
     if (!Options.SubDirs)
-        return;
+        return true;
     for (const std::string& sub : RealSubFolders(entries)) {
         if (!restoring_)
             break;
         std::string rel = AddPath(relative, sub);
         std::string subDest = AddPath(dest, sub);
-        RestoreFolder(AddPath(source, sub), subDest, rel, restored, total);
-        CopyFolderStamp(AddPath(source, sub), subDest, rel);
+        if (RestoreFolder(AddPath(source, sub), subDest, rel, restored, total))
+            CopyFolderStamp(AddPath(source, sub), subDest, rel);
     }
+    return true;
 }
 
 bool TRestoreRun::RestoreListedFile(const TFileCopyInfo& info, std::string dest) {
@@ -80,25 +84,17 @@ bool TRestoreRun::RestoreListedFile(const TFileCopyInfo& info, std::string dest)
     bool zipCopy = info.ZipCompressed && ExamineZipCopy(info.Source, stored) == zkSingleFileCopy;
     if (info.ZipCompressed && !zipCopy)
         dest = AddPath(ExtractFileDir(dest), ExtractFileName(info.Source));
-    if (!OverwriteRule(dest, DateTimeToUnix(info.FTimeStamp))) {
+    if (!OverwriteRule(dest, StoredFileTime(info.Source))) {
         Log("   => " + _("An existing file was not overwritten"));
         return false;
     }
     prompts_.ShowFile(dest);
     uint32_t code = 0;
-    switch (RestoreStoredFile(info.Source, dest, info.Compressed, zipCopy,
-                              zipCopy ? stored.Encrypted : info.Encrypted, code)) {
-    case TFileOutcome::Restored:
-        return true;
-    case TFileOutcome::Failed:
+    TFileOutcome outcome = RestoreStoredFile(info.Source, dest, info.Compressed, zipCopy,
+                                             zipCopy ? stored.Encrypted : info.Encrypted, code);
+    return Settle(outcome, [&] {
         LogFileError(_("Error restoring file: ") + info.Source, TransferErrorText(code));
-        return false;
-    case TFileOutcome::Cancelled:
-        restoring_ = false;
-        return false;
-    default:
-        return false;
-    }
+    });
 }
 
 void TRestoreRun::CopyFolderStamp(const std::string& source, const std::string& dest,
@@ -116,12 +112,16 @@ void TRestoreRun::CopyFolderStamp(const std::string& source, const std::string& 
 
 int TRestoreRun::MakeFolder(const std::string& dir) {
     std::string path = ExcludeTrailingPathDelimiter(dir);
+    if (path == lastFolder_) // the folder of the previous file
+        return 0;
     std::vector<std::string> missing;
     for (std::string p = path; !p.empty() && !DirectoryExists(p); p = ParentDirectory(p))
         missing.push_back(p);
     int rc = ForceDirectories(path);
-    if (rc == 0)
+    if (rc == 0) {
         createdDirs_.insert(createdDirs_.end(), missing.rbegin(), missing.rend());
+        lastFolder_ = path;
+    }
     return rc;
 }
 
@@ -130,6 +130,7 @@ void TRestoreRun::RemoveEmptyFolders() {
     for (auto it = createdDirs_.rbegin(); it != createdDirs_.rend(); ++it)
         rmdir(it->c_str());
     createdDirs_.clear();
+    lastFolder_.clear();
 }
 
 } // namespace tx

@@ -10,29 +10,18 @@
 #include "formats/TextFilter.h"
 #include "formats/zip/TZipRead.h"
 #include "platform/Translation.h"
+#include "restore/run/PartFile.h"
 
 namespace tx {
 
 using Internal::CopiedText;
 using Internal::ErrorsText;
-using Internal::FilesText;
+using Internal::TPartFile;
 namespace {
 
 constexpr int RunBufferSize = 524288;
 
 } // namespace
-
-std::unique_ptr<TZipRead> TRestoreRun::OpenArchive(const std::string& archive, std::string& error) {
-    try {
-        auto zip = std::make_unique<TZipRead>(archive, cryptPwd_, keyMode_, RunBufferSize);
-        zip->SetOnProcessEvents([this] { prompts_.ProcessEvents(); });
-        zip->ReadDirectory();
-        return zip;
-    } catch (const EZipError& e) {
-        error = TransferErrorText(e.ZipError, archive, e.SysErrorMsg);
-        return nullptr;
-    }
-}
 
 TFileOutcome TRestoreRun::ExtractEntry(TZipRead& zip, int index, const std::string& dest,
                                        uint32_t& code, std::string& detail) {
@@ -48,16 +37,18 @@ TFileOutcome TRestoreRun::ExtractEntry(TZipRead& zip, int index, const std::stri
                 return TFileOutcome::Skipped;
             zip.InitEncryption(cryptPwd_, header.EncMode);
         }
+        TPartFile part(dest);
         rzip_ = &zip;
         try {
-            zip.ExtractToFile(index, dest, Options.ResetArchive);
-            rzip_ = nullptr;
-            return TFileOutcome::Restored;
+            zip.ExtractToFile(index, part.Name(), Options.ResetArchive);
+            code = part.Commit();
         } catch (const EZipError& e) {
-            rzip_ = nullptr;
             code = e.ZipError;
             detail = e.SysErrorMsg;
         }
+        rzip_ = nullptr;
+        if (code == 0)
+            return TFileOutcome::Restored;
         if (!encrypted || ErrorKind(code) != ekDecrypt || cryptPwd_.empty())
             return TFileOutcome::Failed;
         cryptPwd_.clear();
@@ -83,27 +74,21 @@ bool TRestoreRun::RestoreEntry(TZipRead& zip, int index, const std::string& rela
     }
     uint32_t code = 0;
     std::string detail;
-    switch (ExtractEntry(zip, index, dest, code, detail)) {
-    case TFileOutcome::Restored:
-        return true;
-    case TFileOutcome::Failed:
+    TFileOutcome outcome = ExtractEntry(zip, index, dest, code, detail);
+    return Settle(outcome, [&] {
         Log("  *** " + TransferErrorText(code));
         AddFileError(errorHead, detail.empty() ? TransferErrorText(code) : detail);
-        return false;
-    case TFileOutcome::Cancelled:
-        restoring_ = false;
-        return false;
-    default:
-        return false;
-    }
+    });
 }
 
 void TRestoreRun::RestoreFromArchive(const std::string& archive, const std::string& inner,
                                      const std::vector<std::string>& names, bool wholeFolder) {
     std::string error;
-    std::unique_ptr<TZipRead> zip = OpenArchive(archive, error);
+    std::unique_ptr<TZipRead> zip = ReadArchive(archive, RunBufferSize, error);
     unsigned restored = 0, total = 0;
     if (!zip) {
+        if (error.empty()) // the password prompt was cancelled
+            return;
         LogFileError(_("Error restoring file: ") + archive, error);
         Summary(restored, static_cast<unsigned>(names.size()));
         return;
@@ -184,21 +169,17 @@ void TRestoreRun::RunZipArchive(TFileTransferList& list, const std::string& targ
         const TFileTransferInfo& info = list.GetFileTransferInfo(i);
         if (info.FType == ftZipName) {
             zip.reset();
-            std::string error;
-            zip = OpenArchive(info.FSource, error);
-            if (!zip) {
-                Log("  *** " + error);
-                prompts_.ShowError(error);
-                break;
-            }
-            Log(_("Restore files from zip archive") + ": " + info.FSource);
+            zip = OpenListedArchive(info.FSource);
         } else if (info.IsSelected && IsDirType(info.FType, true) && StaysInside(info.FDest)) {
             MakeFolder(AddPath(target_, info.FDest));
         } else if (info.IsSelected && info.FType == ftFile && zip) {
             prompts_.ShowFile(info.FSource);
             Log("  ->  " + _("Restore: ") + info.FSource + _(" to ") + target_);
-            if (RestoreEntry(*zip, static_cast<int>(info.DirIndex), info.FDest,
-                             _("Error restoring file: ") + info.FName))
+            std::string head = _("Error restoring file: ") + info.FName;
+            int index = ListedEntryIndex(*zip, info);
+            if (index < 0)
+                LogFileError(head, TransferErrorText(esError | ekNotFound));
+            else if (RestoreEntry(*zip, index, info.FDest, head))
                 prompts_.ShowCounter(SafeFormat(_("%u files restored"), {++restored}));
         }
     }
@@ -211,6 +192,27 @@ void TRestoreRun::RunZipArchive(TFileTransferList& list, const std::string& targ
             caption_, SafeFormat(_("%u files copied - %u errors"), {restored, errorCount_}),
             errors_);
     Finish();
+}
+
+std::unique_ptr<TZipRead> TRestoreRun::OpenListedArchive(const std::string& archive) {
+    std::string error;
+    std::unique_ptr<TZipRead> zip = ReadArchive(archive, RunBufferSize, error);
+    if (zip)
+        Log(_("Restore files from zip archive") + ": " + archive);
+    else if (error.empty()) // the password prompt was cancelled
+        restoring_ = false;
+    else // the files of this archive are left out, the run goes on with the next one
+        LogFileError(_("Error restoring file: ") + archive, error);
+    return zip;
+}
+
+int TRestoreRun::ListedEntryIndex(const TZipRead& zip, const TFileTransferInfo& info) {
+    // The archive may have changed since it was listed: the index must still name the
+    // entry, else the entry is looked up by its name.
+    const TZipDirectory& dir = zip.Directory();
+    if (info.DirIndex < dir.size() && dir[info.DirIndex].Name == info.FSource)
+        return static_cast<int>(info.DirIndex);
+    return IndexOfEntry(zip, info.FSource);
 }
 
 } // namespace tx

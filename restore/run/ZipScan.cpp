@@ -50,7 +50,9 @@ void SelectNewestPerFolder(TFileTransferList& list) {
 
 } // namespace
 
-std::unique_ptr<TZipRead> TRestoreRun::ReadArchiveForList(const std::string& archive) {
+std::unique_ptr<TZipRead> TRestoreRun::ReadArchive(const std::string& archive, int bufSize,
+                                                   std::string& error) {
+    error.clear();
     int probedMode = 0;
     if (ProbeEncryptedNames(archive, probedMode) && cryptPwd_.empty()) {
         std::string entered;
@@ -64,17 +66,17 @@ std::unique_ptr<TZipRead> TRestoreRun::ReadArchiveForList(const std::string& arc
     }
     for (;;) {
         try {
-            auto zip = std::make_unique<TZipRead>(archive, cryptPwd_, keyMode_,
-                                                  static_cast<int>(BufferSize));
+            auto zip = std::make_unique<TZipRead>(archive, cryptPwd_, keyMode_, bufSize);
+            zip->SetOnProcessEvents([this] { prompts_.ProcessEvents(); });
+            zip->SetOnProgress(ProgressHandler());
             prompts_.ShowStatus(_("File") + ": " + ExtractFileName(archive));
-            zip->ReadDirectory([this](int, const std::string& name) {
-                prompts_.ShowFile(name);
-                prompts_.ProcessEvents();
-            });
+            zip->ReadDirectory([this](int, const std::string& name) { prompts_.ShowFile(name); });
             return zip;
         } catch (const EZipError& e) {
-            if (ErrorKind(e.ZipError) != ekDecrypt)
+            if (ErrorKind(e.ZipError) != ekDecrypt || cryptPwd_.empty()) {
+                error = TransferErrorText(e.ZipError, archive, e.SysErrorMsg);
                 return nullptr;
+            }
         }
         cryptPwd_.clear();
         if (EnsurePassword(ExtractFileName(archive), true, false) != paOk)
@@ -118,7 +120,8 @@ bool TRestoreRun::ScanZipArchive(const std::string& archive, TFileTransferList& 
     list.AddItem("./", ftZipName, archive, "",
                  FileTimeToLocalDateTime(data.TimeStamps.LastWriteTime), data.FileSize,
                  data.FileAttr);
-    std::unique_ptr<TZipRead> zip = ReadArchiveForList(archive);
+    std::string error;
+    std::unique_ptr<TZipRead> zip = ReadArchive(archive, static_cast<int>(BufferSize), error);
     if (!zip)
         return true;
     AddArchiveEntries(*zip, "", false, list);
@@ -154,7 +157,8 @@ void TRestoreRun::ScanArchiveFolder(const std::string& dir, const std::string& r
         std::string path = AddPath(dir, e.Name);
         int index = list.AddItem(e.Name, ftZipName, path, relative, UnixToLocalDateTime(e.MTime),
                                  e.Size, 0);
-        std::unique_ptr<TZipRead> zip = ReadArchiveForList(path);
+        std::string error;
+        std::unique_ptr<TZipRead> zip = ReadArchive(path, static_cast<int>(BufferSize), error);
         if (!zip)
             return;
         int before = list.Count();

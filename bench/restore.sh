@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Restoring a schedule (a full run and an incremental run with newer versions of a tenth
+# of the files) against `cp -r` of the full run: the same number of files and nearly the
+# same bytes. restore_schedule_tree: 3,000 files of 1-128 KiB in 100 folders plus eight
+# files of 32 MiB; restore_schedule_small_files: 5,000 files of 1-4 KiB, where the cost
+# per file shows. Elapsed time and CPU time (user + system, which the load of other
+# programs disturbs less), each the best of three runs, the sources in the page cache.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+. "$top/bench/lib.sh" # ratio
+bin="${BENCH_BUILD:-$top/build-release}/bin/tx_bench_restore"
+work=$(mktemp -d "${BENCH_WORK:-/tmp}/restore.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# make_tree DIR FOLDERS FILES_PER_FOLDER MAX_KIB BIG_FILES
+make_tree() {
+  local dir=$1 folders=$2 files=$3 maxkib=$4 big=$5 d f
+  for ((d = 0; d < folders; d++)); do
+    mkdir -p "$dir/full/f$d"
+    for ((f = 0; f < files; f++)); do
+      head -c $(((RANDOM * 32768 + RANDOM) % (maxkib * 1024) + 1024)) /dev/urandom \
+        >"$dir/full/f$d/file$f.dat"
+    done
+  done
+  for ((f = 0; f < big; f++)); do
+    head -c 32M /dev/urandom >"$dir/full/big$f.bin"
+  done
+  # The incremental run: newer versions of every tenth file.
+  touch -d '2 days ago' $(find "$dir/full" -type f)
+  (cd "$dir/full" && find . -type f -name 'file*0.dat' | while read -r p; do
+    mkdir -p "../incr/$(dirname "$p")"
+    head -c 2048 /dev/urandom >"../incr/$p"
+  done)
+}
+
+# best VAR_WALL VAR_CPU SETUP CMD...: the smallest elapsed time and the smallest CPU time
+# (user + system) of three runs of CMD, each after SETUP (not timed).
+best() {
+  local wall=$1 cpu=$2 setup=$3 bw="" bc="" w c
+  shift 3
+  for _ in 1 2 3; do
+    eval "$setup"
+    sync
+    /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >/dev/null
+    read -r w u s <"$work/time"
+    c=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')
+    bw=$(awk -v a="$w" -v b="$bw" 'BEGIN { print (b == "" || a < b) ? a : b }')
+    bc=$(awk -v a="$c" -v b="$bc" 'BEGIN { print (b == "" || a < b) ? a : b }')
+  done
+  printf -v "$wall" '%s' "$bw"
+  printf -v "$cpu" '%s' "$bc"
+}
+
+run_case() {
+  local name=$1 src=$2
+  cat $(find "$src" -type f) >/dev/null # into the page cache
+  best ours ours_cpu "rm -rf '$work/out'" "$bin" "$src" "$work/out"
+  [ "$(find "$work/out" -type f | wc -l)" = "$(find "$src/full" -type f | wc -l)" ] ||
+    { echo "restore: $name restored a different number of files" >&2; exit 1; }
+  best peer peer_cpu "rm -rf '$work/cp'" cp -r "$src/full" "$work/cp"
+  rm -rf "$work/out" "$work/cp"
+  echo "$name $ours $peer $(ratio "$ours" "$peer")"
+  echo "${name}_cpu $ours_cpu $peer_cpu $(ratio "$ours_cpu" "$peer_cpu")"
+}
+
+make_tree "$work/tree" 100 30 128 8
+run_case restore_schedule_tree "$work/tree"
+rm -rf "$work/tree"
+make_tree "$work/small" 100 50 4 0
+run_case restore_schedule_small_files "$work/small"

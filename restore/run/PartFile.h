@@ -1,0 +1,34 @@
+#pragma once
+// A restored file is written under a temporary name beside its destination and renamed
+// over the destination only once it is complete, so that a failed, skipped or stopped
+// restore leaves an existing file as it was and no half-written file behind.
+
+#include <cstdint>
+#include <string>
+
+namespace tx::Internal {
+
+class TPartFile {
+public:
+    explicit TPartFile(std::string dest);
+    // Removes the temporary file unless it was committed.
+    ~TPartFile();
+    TPartFile(const TPartFile&) = delete;
+    TPartFile& operator=(const TPartFile&) = delete;
+
+    // Where the worker writes.
+    const std::string& Name() const { return temp_; }
+    // Renames the written file to the destination: 0, or the transfer error code of a
+    // failed rename (the temporary file is then removed).
+    uint32_t Commit();
+
+private:
+    std::string dest_;
+    std::string temp_;
+    bool committed_ = false;
+};
+
+// The last write time of a stored file in Unix seconds; 0 when it cannot be read.
+int64_t StoredFileTime(const std::string& path);
+
+} // namespace tx::Internal

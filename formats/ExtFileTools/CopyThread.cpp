@@ -168,8 +168,6 @@ void TCopyThread::FinishThread(uint32_t code) {
 void TCopyThread::ReportProgress(TFileAction action, bool speedLimit, int64_t count) {
     if (!FOnProgress)
         return;
-    FAction = action;
-    FCount = count;
     FOnProgress(action, count, speedLimit);
 }
 

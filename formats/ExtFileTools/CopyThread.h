@@ -146,7 +146,6 @@ protected:
     bool FCheckTime = true;
     bool FCompress = false;
     int FSysError = 0;
-    bool FEnableSpLimit = false;
     std::atomic<bool> FPaused{false};
     TManualResetEvent FEvent{true};
     uint32_t FError = 0;
@@ -172,8 +171,6 @@ protected:
     int64_t UTotal = 0, CTotal = 0;
     int FRatio = -1;
     TEncryption* FCrypting = nullptr;
-    TFileAction FAction = acNone;
-    int64_t FCount = 0;
 
 private:
     void Run();

@@ -89,6 +89,32 @@ std::string TZipWrite::EncryptedName(const std::string& Bytes) {
     return std::string(out.Data().begin(), out.Data().end());
 }
 
+uint64_t TZipWrite::WriteCipherHeader() {
+    int64_t before = FOut->Position();
+    if (!FEncryption->WriteHeader(*FOut))
+        throw EStreamError("Stream write error", EIO);
+    return static_cast<uint64_t>(FOut->Position() - before);
+}
+
+uint64_t TZipWrite::WriteCipherTrailer() {
+    int64_t before = FOut->Position();
+    if (!FEncryption->WriteTrailer(*FOut))
+        throw EStreamError("Stream write error", EIO);
+    return static_cast<uint64_t>(FOut->Position() - before);
+}
+
+uint64_t TZipWrite::CopyDeflated(TStream& Source, bool Encrypt) {
+    uint64_t written = Encrypt ? WriteCipherHeader() : 0;
+    std::vector<uint8_t> buf(FBufferSize);
+    for (size_t n; (n = Source.Read(buf.data(), buf.size())) > 0;) {
+        if (Encrypt)
+            FEncryption->EncryptBlock(buf.data(), n);
+        FOut->WriteBuffer(buf.data(), n);
+        written += n;
+    }
+    return written + (Encrypt ? WriteCipherTrailer() : 0);
+}
+
 uint64_t TZipWrite::WriteData(TStream& Source, uint64_t Size, bool Deflate, int Level, bool Encrypt,
                               uint32_t& Crc) {
     uint64_t written = 0;
@@ -100,12 +126,8 @@ uint64_t TZipWrite::WriteData(TStream& Source, uint64_t Size, bool Deflate, int 
         FOut->WriteBuffer(p, n);
         written += n;
     };
-    if (Encrypt) {
-        int64_t before = FOut->Position();
-        if (!FEncryption->WriteHeader(*FOut))
-            throw EStreamError("Stream write error", EIO);
-        written += static_cast<uint64_t>(FOut->Position() - before);
-    }
+    if (Encrypt)
+        written += WriteCipherHeader();
     std::unique_ptr<Deflater> deflater = Deflate ? std::make_unique<Deflater>(Level) : nullptr;
     std::vector<uint8_t> buf(FBufferSize);
     uint64_t total = 0;
@@ -128,27 +150,23 @@ uint64_t TZipWrite::WriteData(TStream& Source, uint64_t Size, bool Deflate, int 
     }
     if (total != Size)
         throw EStreamError("Stream read error", EIO);
-    if (Encrypt) {
-        int64_t before = FOut->Position();
-        if (!FEncryption->WriteTrailer(*FOut))
-            throw EStreamError("Stream write error", EIO);
-        written += static_cast<uint64_t>(FOut->Position() - before);
-    }
+    if (Encrypt)
+        written += WriteCipherTrailer();
     return written;
 }
 
 void TZipWrite::WriteEntry(Written& w, TStream* Source, uint64_t Size,
-                           const TZipEntryOptions& Options) {
+                           const TZipEntryOptions& Options, const ReadyData* Ready) {
     bool isDir = !w.name.empty() && w.name.back() == '/';
     bool encrypt = FEncrypt && Options.Encrypt && !isDir;
-    bool deflate = Options.Compress && Size > 0 && !isDir;
+    bool deflate = Ready || (Options.Compress && Size > 0 && !isDir);
     bool zip64 = Size > kZip64Threshold;
     uint16_t inner = deflate ? kMethodDeflate : kMethodStored;
     EntryRecord& r = w.rec;
     r.dosTime = Options.DosTime;
     r.externalAttr = isDir ? (Options.Attr | 0x10) : Options.Attr;
     r.method = encrypt ? kMethodAes : inner;
-    r.flags |= encrypt ? kFlagEncrypted : 0;
+    r.flags |= (encrypt ? kFlagEncrypted : 0) | (Options.ZipCopy ? kFlagZipCopy : 0);
     r.version = encrypt ? 51 : zip64 ? 45 : 20;
     r.madeBy = r.version;
     std::string aes =
@@ -164,9 +182,10 @@ void TZipWrite::WriteEntry(Written& w, TStream* Source, uint64_t Size,
     r.offset = FOut->InSegment();
     std::string local = LocalHeaderBytes(r, w.name, localExtra, zip64);
     FOut->WriteBuffer(local.data(), local.size());
-    uint32_t crc = 0;
-    r.csize =
-        Source ? WriteData(*Source, Size, deflate, ZlibLevel(Options.Level), encrypt, crc) : 0;
+    uint32_t crc = Ready ? Ready->Crc : 0;
+    r.csize = Ready    ? CopyDeflated(*Ready->Data, encrypt)
+              : Source ? WriteData(*Source, Size, deflate, ZlibLevel(Options.Level), encrypt, crc)
+                       : 0;
     r.usize = Size;
     r.crc = encrypt ? 0 : crc;
     std::string patch;
@@ -184,8 +203,7 @@ void TZipWrite::WriteEntry(Written& w, TStream* Source, uint64_t Size,
     }
 }
 
-void TZipWrite::AddStream(const std::string& Name, TStream& Source,
-                          const TZipEntryOptions& Options) {
+TZipWrite::Written TZipWrite::NewEntry(const std::string& Name) {
     Written w;
     bool utf8 = false;
     std::string stored = EncodeZipName(Name, utf8);
@@ -204,9 +222,27 @@ void TZipWrite::AddStream(const std::string& Name, TStream& Source,
         if (std::any_of(Name.begin(), Name.end(), [](char c) { return c & 0x80; }))
             w.unicodePath = UnicodePathField(stored, Name);
     }
+    return w;
+}
+
+void TZipWrite::AddStream(const std::string& Name, TStream& Source,
+                          const TZipEntryOptions& Options) {
+    Written w = NewEntry(Name);
     try {
         int64_t size = Source.Size() - Source.Position();
         WriteEntry(w, &Source, static_cast<uint64_t>(size < 0 ? 0 : size), Options);
+    } catch (const std::exception& e) {
+        Fail(esError | ekWrite, e);
+    }
+    FEntries.push_back(std::move(w));
+}
+
+void TZipWrite::AddDeflated(const std::string& Name, TStream& Deflated, uint64_t USize,
+                            uint32_t Crc, const TZipEntryOptions& Options) {
+    Written w = NewEntry(Name);
+    ReadyData ready{&Deflated, Crc};
+    try {
+        WriteEntry(w, nullptr, USize, Options, &ready);
     } catch (const std::exception& e) {
         Fail(esError | ekWrite, e);
     }

@@ -24,6 +24,7 @@ struct TZipEntryOptions {
     uint32_t DosTime = 0x00210000; // 1980-01-01 00:00
     uint32_t Attr = 0x20;          // Windows attributes
     bool Encrypt = true;           // when the archive has a password
+    bool ZipCopy = false;          // marks the one entry of a single-file zip copy
 };
 
 class TZipWrite : public TZip {
@@ -39,6 +40,11 @@ public:
     void AddStream(const std::string& Name, TStream& Source, const TZipEntryOptions& Options);
     void AddBytes(const std::string& Name, const std::string& Data,
                   const TZipEntryOptions& Options);
+    // Adds an entry whose data was deflated beforehand (raw deflate, as zip method 8
+    // stores it), so that several entries can be compressed at once and written in
+    // order; Crc and USize describe the uncompressed data.
+    void AddDeflated(const std::string& Name, TStream& Deflated, uint64_t USize, uint32_t Crc,
+                     const TZipEntryOptions& Options);
     // Adds a file with its last write time and attributes.
     void AddFile(const std::string& Name, const std::string& SourcePath, bool Compress);
     // Adds a folder entry (the name gets a trailing "/").
@@ -55,7 +61,17 @@ private:
         std::string extra;       // central extra fields after the Zip64 one
         std::string unicodePath; // Unicode Path field of both headers, when needed
     };
-    void WriteEntry(Written& w, TStream* Source, uint64_t Size, const TZipEntryOptions& Options);
+    // Data that was deflated beforehand, with the CRC of its uncompressed form.
+    struct ReadyData {
+        TStream* Data;
+        uint32_t Crc;
+    };
+    Written NewEntry(const std::string& Name);
+    void WriteEntry(Written& w, TStream* Source, uint64_t Size, const TZipEntryOptions& Options,
+                    const ReadyData* Ready = nullptr);
+    uint64_t CopyDeflated(TStream& Source, bool Encrypt);
+    uint64_t WriteCipherHeader();
+    uint64_t WriteCipherTrailer();
     uint64_t WriteData(TStream& Source, uint64_t Size, bool Deflate, int Level, bool Encrypt,
                        uint32_t& Crc);
     std::string EncryptedName(const std::string& Bytes);

@@ -1,0 +1,173 @@
+#include "engine/BackupRun.h"
+
+#include "engine/ArchiveStorer.h"
+#include "engine/BackupState.h"
+#include "engine/CopyPlan.h"
+#include "engine/DestinationLayout.h"
+#include "engine/FileStorer.h"
+#include "engine/SyncDestination.h"
+#include "formats/FileErrors.h"
+#include "formats/FileUtils.h"
+#include "formats/PathUtils.h"
+#include "formats/SafeFormat.h"
+#include "platform/Translation.h"
+
+#include <algorithm>
+#include <ctime>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tx {
+
+namespace {
+
+int64_t ChangeTime(const TSourceFile& f) {
+    return std::max<int64_t>(f.MTime.tv_sec, f.CTime.tv_sec);
+}
+
+bool StoredCopyIsCurrent(const TBackupRun& run, const TCopyTask& task) {
+    struct stat st {};
+    if (stat(task.StoredPath.c_str(), &st) != 0)
+        return false;
+    bool plain = ExtractFileName(task.StoredPath) == ExtractFileName(task.SourcePath);
+    if (plain && st.st_size != task.File.Size)
+        return false;
+    return SameFileTime(st.st_mtim.tv_sec, task.File.MTime.tv_sec, run.Job.Timespan,
+                        run.Job.IgnoreDst);
+}
+
+// The time from which on changed files are copied; 0 copies everything.
+int64_t ChangedSince(const TBackupRun& run, const TBackupState& state) {
+    int64_t since = run.Mode == TRunMode::Differential  ? state.LastFull
+                    : run.Mode == TRunMode::Incremental ? state.LastRun
+                                                        : 0;
+    if (since == 0 && (run.Mode == TRunMode::Differential || run.Mode == TRunMode::Incremental))
+        run.Log.Info(_("No previous full backup found: all files are copied"));
+    return since;
+}
+
+void AddSource(const TBackupRun& run, const TSourceSpec& source, int64_t since, TCopyPlan& plan) {
+    TSourceListing listing = ScanSource(source, run.Job.GlobalDirMasks, [&] { return run.Stop.load(); });
+    for (const auto& error : listing.Errors)
+        run.Log.Error(error);
+    std::string destBase = DestinationFolder(run.RunRoot, run.Job, source.Source);
+    std::string entryBase = MakeRelativePath(run.RunRoot, destBase);
+    for (const auto& dir : listing.Dirs)
+        plan.DestFolders.push_back(ExcludeTrailingPathDelimiter(AddPath(destBase, dir)));
+    bool perFile = run.Job.Storage() != TStorage::ZipArchive &&
+                   run.Job.Storage() != TStorage::ZipPerFolder;
+    for (auto& file : listing.Files) {
+        TCopyTask task;
+        task.SourcePath = source.Source + "/" + file.RelPath;
+        task.DestFolder = ExtractFileDir(AddPath(destBase, file.RelPath));
+        task.EntryName = AddPath(entryBase, file.RelPath);
+        task.StoredPath = AddPath(destBase, file.RelPath) + StoredSuffix(run.Job, file.RelPath);
+        task.File = std::move(file);
+        bool copy = run.Mode == TRunMode::Full || (since > 0 && ChangeTime(task.File) >= since) ||
+                    (since == 0 && (!perFile || run.Mode != TRunMode::Normal ||
+                                    !StoredCopyIsCurrent(run, task)));
+        if (copy)
+            plan.Tasks.push_back(std::move(task));
+        else
+            ++plan.Unchanged;
+    }
+}
+
+// Stores the per-file copies on as many threads as the machine has cores.
+int StoreFiles(const TBackupRun& run, const TCopyPlan& plan) {
+    TFileStorer storer(run.Job, run.Stop);
+    std::atomic<size_t> next{0};
+    std::atomic<int> copied{0};
+    auto work = [&] {
+        for (size_t i = next++; i < plan.Tasks.size() && !run.Stop; i = next++) {
+            const TCopyTask& task = plan.Tasks[i];
+            int rc = ForceDirectories(task.DestFolder);
+            TStoreResult result = rc == 0 ? storer.Store(task.SourcePath, task.StoredPath)
+                                          : TStoreResult{1, SystemErrorText(rc)};
+            if (result.Ok()) {
+                ++copied;
+                run.Log.Detail(task.SourcePath + " => " + task.StoredPath);
+                if (result.Code != 0)
+                    run.Log.Info(task.SourcePath + ": " + result.Text);
+            } else {
+                run.Log.Error(task.SourcePath + ": " + result.Text);
+            }
+        }
+    };
+    unsigned threads = run.Slow ? 1 : std::max(2u, std::thread::hardware_concurrency());
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    work();
+    for (auto& t : pool)
+        t.join();
+    return copied;
+}
+
+void CreateFolders(const TBackupRun& run, const TCopyPlan& plan) {
+    for (const auto& folder : plan.DestFolders)
+        if (int rc = ForceDirectories(folder); rc != 0)
+            run.Log.Error(SafeFormat(_("Could not create directory \"%s\": %s"),
+                                     {folder, SystemErrorText(rc)}));
+}
+
+int Store(const TBackupRun& run, const TCopyPlan& plan) {
+    switch (run.Job.Storage()) {
+    case TStorage::ZipArchive:
+        return StoreInOneArchive(run.Job, run.RunRoot, plan, run.Log, run.Stop);
+    case TStorage::ZipPerFolder:
+        return StoreInFolderArchives(run.Job, plan, run.Log, run.Stop);
+    default:
+        if (run.Job.EmptyDirs)
+            CreateFolders(run, plan);
+        return StoreFiles(run, plan);
+    }
+}
+
+void RecordRun(const TBackupRun& run, TBackupState state, int64_t started) {
+    if (run.Mode == TRunMode::Full)
+        state.LastFull = started;
+    state.LastRun = started;
+    if (int rc = WriteBackupState(run.DestRoot, state); rc != 0)
+        run.Log.Error(SafeFormat(_("Could not write \"%s\": %s"),
+                                 {AddPath(run.DestRoot, kStateFileName), SystemErrorText(rc)}));
+}
+
+} // namespace
+
+bool SameFileTime(int64_t a, int64_t b, int span, bool ignoreDst) {
+    int64_t d = a > b ? a - b : b - a;
+    return d <= span || (ignoreDst && (d > 3600 ? d - 3600 : 3600 - d) <= span);
+}
+
+int RunBackup(const TBackupRun& run) {
+    int64_t started = std::time(nullptr);
+    TBackupState state = ReadBackupState(run.DestRoot);
+    int64_t since = ChangedSince(run, state);
+    TCopyPlan plan;
+    bool sourceMissing = false;
+    for (const auto& source : run.Job.Sources) {
+        if (!DirectoryExists(source.Source)) {
+            run.Log.Error(SafeFormat(_("Source directory not found: %s"), {source.Source}));
+            sourceMissing = true;
+            continue;
+        }
+        AddSource(run, source, since, plan);
+    }
+    int copied = Store(run, plan);
+    int removed = run.Job.SyncMode && run.Mode != TRunMode::Differential &&
+                          run.Mode != TRunMode::Incremental && !run.Stop
+                      ? SynchronizeDestination(run.Job, run.RunRoot, run.Log)
+                      : 0;
+    if (!run.Stop)
+        RecordRun(run, state, started);
+    run.Log.Info(SafeFormat(_("%d files copied, %d unchanged, %d removed, %d errors"),
+                            {copied, plan.Unchanged, removed, run.Log.ErrorCount()}));
+    if (run.Stop)
+        return 5;
+    if (sourceMissing)
+        return 3;
+    return run.Log.ErrorCount() > 0 ? 4 : 0;
+}
+
+} // namespace tx

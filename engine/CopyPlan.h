@@ -1,0 +1,25 @@
+#pragma once
+// The files a run copies, each with where it goes.
+
+#include "engine/SourceScan.h"
+
+#include <string>
+#include <vector>
+
+namespace tx {
+
+struct TCopyTask {
+    std::string SourcePath;  // full path of the source file
+    std::string DestFolder;  // the destination folder of the file's own folder
+    std::string EntryName;   // path below the run's root ("Drv/home/ann/a.txt")
+    std::string StoredPath;  // the per-file copy's final path (folder, name and suffix)
+    TSourceFile File;
+};
+
+struct TCopyPlan {
+    std::vector<TCopyTask> Tasks;
+    std::vector<std::string> DestFolders; // every destination folder of the sources
+    int Unchanged = 0;
+};
+
+} // namespace tx

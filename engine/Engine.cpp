@@ -1,0 +1,163 @@
+#include "engine/Engine.h"
+
+#include "engine/BackupRun.h"
+#include "engine/EngineLog.h"
+#include "engine/EngineOptions.h"
+#include "engine/EngineSettings.h"
+#include "engine/JobSpec.h"
+#include "engine/RestoreRun.h"
+#include "formats/FileErrors.h"
+#include "formats/FileUtils.h"
+#include "formats/PathUtils.h"
+#include "formats/SafeFormat.h"
+#include "foundation/IniFileUtils.h"
+#include "foundation/PlaceHolders.h"
+#include "platform/PowerActions.h"
+#include "platform/CommandLine.h"
+#include "platform/Process.h"
+#include "platform/Translation.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace tx {
+
+namespace {
+
+std::atomic<bool> gStop{false};
+
+void OnSignal(int) { gStop = true; }
+
+void CatchStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+bool IsRestoreJob(const TEngineOptions& options, const std::string& jobFile) {
+    return options.Restore || HasExtension(jobFile, "rsj");
+}
+
+// Opens the job in the user's editor and waits for it.
+int EditJob(const std::string& jobFile) {
+    const char* editor = std::getenv("VISUAL");
+    if (!editor || !*editor)
+        editor = std::getenv("EDITOR");
+    std::string program = editor && *editor ? editor : "xdg-open";
+    pid_t pid = 0;
+    int exitCode = 0;
+    if (StartProgram(program + " " + QuoteArgument(jobFile), pid) != 0 ||
+        WaitForProgram(pid, {}, exitCode) != 0)
+        return exInvalidJob;
+    return exOk;
+}
+
+int LogKind(const TEngineOptions& options, int jobKind) {
+    return options.LogMode >= 0 ? options.LogMode : jobKind;
+}
+
+// The destination of the run: the job's, resolved and expanded; "backupdir" replaces it
+// (an absolute folder) or names a folder inside it (a relative one).
+bool ResolveDestinations(const TBackupJobSpec& job, const TEngineOptions& options,
+                         std::string& destRoot, std::string& runRoot) {
+    std::string dest = job.Destination;
+    std::string label;
+    if (ResolveVolume(dest, label, {}) == vrUnavailable)
+        return false;
+    std::string volume = job.Sources.empty() ? std::string() : job.Sources.front().Volume;
+    destRoot = ExcludeTrailingPathDelimiter(ExpandDestination(dest, volume, job.BackupCount));
+    runRoot = destRoot;
+    if (!options.BackupDir.empty()) {
+        std::string backupDir = ExpandDestination(options.BackupDir, volume, job.BackupCount);
+        runRoot = backupDir[0] == '/' ? backupDir : AddPath(destRoot, backupDir);
+        runRoot = ExcludeTrailingPathDelimiter(runRoot);
+    }
+    return !destRoot.empty() && destRoot[0] == '/' && ForceDirectories(runRoot) == 0;
+}
+
+void CountRun(const std::string& jobFile, int backupCount, TEngineLog& log) {
+    try {
+        auto ini = TUnicodeIniFile::CreateForWrite(jobFile);
+        ini.WriteInteger("Global", "BackupCount", backupCount + 1);
+        ini.UpdateFile();
+    } catch (const EWriteError& e) {
+        log.Error(e.what());
+    }
+}
+
+int BackupJob(const TEngineOptions& options, const TEngineSettings& settings,
+              const std::string& jobFile, const TMemIniFile& ini) {
+    TBackupJobSpec job;
+    std::string invalid = ReadBackupJob(ini, job);
+    std::string logPath = JobLogPath(job.LogName, jobFile, job.Destination, settings.LogDir);
+    TEngineLog log(logPath, LogKind(options, job.LogFile), true);
+    log.BeginSection(_("Backup"), jobFile);
+    if (!invalid.empty()) {
+        log.Error(SafeFormat(_("Invalid task configuration: %s"), {invalid}));
+        return exInvalidJob;
+    }
+    TBackupRun run{job, options.Mode, options.Slow, {}, {}, log, gStop};
+    if (!ResolveDestinations(job, options, run.DestRoot, run.RunRoot)) {
+        log.Error(SafeFormat(_("Destination path not found: %s"), {job.Destination}));
+        return exDestination;
+    }
+    log.Info(SafeFormat(_("Destination: %s"), {run.RunRoot}));
+    int rc = RunBackup(run);
+    if (rc != exAborted)
+        CountRun(jobFile, job.BackupCount, log);
+    return rc;
+}
+
+int RestoreJob(const TEngineOptions& options, const TEngineSettings& settings,
+               const std::string& jobFile, const TMemIniFile& ini) {
+    TRestoreJobSpec job;
+    std::string invalid = ReadRestoreJob(ini, job);
+    std::string logPath = JobLogPath(job.LogName, jobFile, job.Source, settings.LogDir);
+    TEngineLog log(logPath, LogKind(options, job.LogFile), true);
+    log.BeginSection(_("Restore"), jobFile);
+    if (!invalid.empty()) {
+        log.Error(SafeFormat(_("Invalid task configuration: %s"), {invalid}));
+        return exInvalidJob;
+    }
+    return RunRestore(job, log, gStop);
+}
+
+int RunJob(const TEngineOptions& options, const TEngineSettings& settings,
+           const std::string& jobFile) {
+    auto ini = TUnicodeIniFile::CreateForRead(jobFile);
+    if (options.Clean || options.Verify) {
+        std::fprintf(stderr, "%s\n", _("Cleanup and verification runs are not supported").c_str());
+        return exInvalidJob;
+    }
+    return IsRestoreJob(options, jobFile) ? RestoreJob(options, settings, jobFile, ini)
+                                          : BackupJob(options, settings, jobFile, ini);
+}
+
+} // namespace
+
+int RunEngine(const std::vector<std::string>& args) {
+    TEngineOptions options = ParseEngineOptions(args);
+    TEngineSettings settings = LoadEngineSettings(options.IniFile);
+    std::string jobFile = LocateJobFile(options.JobFile, settings);
+    if (jobFile.empty()) {
+        std::fprintf(stderr, "%s\n",
+                     SafeFormat(_("Task not found: %s"), {options.JobFile}).c_str());
+        return exJobNotFound;
+    }
+    if (options.Edit)
+        return EditJob(jobFile);
+    CatchStopSignals();
+    if (options.Slow && nice(10) == -1)
+        std::perror("nice");
+    int rc = RunJob(options, settings, jobFile);
+    if (options.EndAction != paNone && RunPowerAction(options.EndAction) != 0)
+        std::fprintf(stderr, "%s\n", _("Error on shutting down or logging off!").c_str());
+    return rc;
+}
+
+} // namespace tx

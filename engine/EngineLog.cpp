@@ -1,0 +1,95 @@
+#include "engine/EngineLog.h"
+
+#include "formats/PathUtils.h"
+#include "formats/FileUtils.h"
+#include "foundation/PlaceHolderText.h"
+#include "foundation/PlaceHolders.h"
+
+#include <ctime>
+#include <sys/stat.h>
+
+namespace tx {
+
+namespace {
+
+std::string Now() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&t, &tm);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
+    return text;
+}
+
+std::string WithTaskName(std::string text, const std::string& taskName) {
+    Internal::ReplaceAllNoCase(text, "%taskname%", taskName);
+    return text;
+}
+
+} // namespace
+
+TEngineLog::TEngineLog(const std::string& path, int kind, bool toConsole)
+    : FPath(path), FKind(kind), FToConsole(toConsole) {
+    if (path.empty() || kind <= 0)
+        return;
+    ForceDirectories(ExtractFileDir(path));
+    struct stat st {};
+    bool fresh = stat(path.c_str(), &st) != 0 || st.st_size == 0;
+    FFile = std::fopen(path.c_str(), "ab");
+    if (FFile && fresh)
+        std::fputs("\xEF\xBB\xBF", FFile);
+}
+
+TEngineLog::~TEngineLog() {
+    if (FFile)
+        std::fclose(FFile);
+}
+
+void TEngineLog::Write(const std::string& line, bool console) {
+    std::lock_guard<std::mutex> lock(FMutex);
+    if (FFile) {
+        std::fputs(line.c_str(), FFile);
+        std::fputc('\n', FFile);
+        std::fflush(FFile);
+    }
+    if (console && FToConsole)
+        std::printf("%s\n", line.c_str());
+}
+
+void TEngineLog::BeginSection(const std::string& what, const std::string& jobName) {
+    Write("", false);
+    Write("Tresorix - " + Now() + " - " + what + ": " + jobName, true);
+}
+
+void TEngineLog::Info(const std::string& line) { Write(line, true); }
+
+void TEngineLog::Detail(const std::string& line) {
+    if (FKind >= 2)
+        Write(line, false);
+}
+
+void TEngineLog::Error(const std::string& line) {
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        ++FErrors;
+    }
+    Write("  *** " + line, true);
+}
+
+int TEngineLog::ErrorCount() const {
+    std::lock_guard<std::mutex> lock(FMutex);
+    return FErrors;
+}
+
+std::string JobLogPath(const std::string& logName, const std::string& jobFile,
+                       const std::string& destination, const std::string& logDir) {
+    if (logName.empty())
+        return {};
+    std::string taskName = RemoveExtension(ExtractFileName(jobFile));
+    std::string path = ExpandLogName(WithTaskName(logName, taskName), destination);
+    if (!path.empty() && path[0] == '/')
+        return path;
+    return AddPath(logDir, path);
+}
+
+} // namespace tx

@@ -1,0 +1,140 @@
+#include "engine/EntryCompressor.h"
+
+#include "formats/ExtFileStream.h"
+#include "formats/FileErrors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
+#include <zlib.h>
+
+namespace tx {
+
+namespace {
+
+constexpr uint64_t kMemoryEntryLimit = 8 << 20;   // larger files go to a temporary file
+constexpr uint64_t kBufferedLimit = 64ull << 20; // finished data waiting for the writer
+constexpr size_t kChunk = 256 << 10;
+
+// An unnamed temporary file: gone as soon as it is closed.
+std::unique_ptr<TStream> TemporaryStream() {
+    std::FILE* f = std::tmpfile();
+    if (!f)
+        throw EStreamError("tmpfile", errno);
+    int fd = dup(fileno(f));
+    std::fclose(f);
+    if (fd < 0)
+        throw EStreamError("dup", errno);
+    return std::make_unique<THandleStream>(fd);
+}
+
+// Deflates the whole source into dest with the CRC and size of what was read.
+void DeflateInto(TStream& source, TStream& dest, TCompressedEntry& entry) {
+    z_stream z {};
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        throw EStreamError("deflate", ENOMEM);
+    std::vector<uint8_t> in(kChunk), out(kChunk);
+    uLong crc = crc32(0, nullptr, 0);
+    try {
+        for (bool last = false; !last;) {
+            size_t n = source.Read(in.data(), in.size());
+            last = n == 0;
+            crc = crc32(crc, in.data(), static_cast<uInt>(n));
+            entry.USize += n;
+            z.next_in = in.data();
+            z.avail_in = static_cast<uInt>(n);
+            int rc;
+            do {
+                z.next_out = out.data();
+                z.avail_out = static_cast<uInt>(out.size());
+                rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+                dest.WriteBuffer(out.data(), out.size() - z.avail_out);
+            } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
+        }
+    } catch (...) {
+        deflateEnd(&z);
+        throw;
+    }
+    deflateEnd(&z);
+    entry.Crc = static_cast<uint32_t>(crc);
+}
+
+} // namespace
+
+TEntryCompressor::TEntryCompressor(const std::vector<const TCopyTask*>& tasks,
+                                   std::function<bool(const TCopyTask&)> deflate,
+                                   unsigned threads, const std::atomic<bool>& stop)
+    : FTasks(tasks), FDeflate(std::move(deflate)), FStop(stop) {
+    for (unsigned t = 0; t < std::max(1u, threads); ++t)
+        FThreads.emplace_back([this] { Work(); });
+}
+
+TEntryCompressor::~TEntryCompressor() {
+    {
+        std::lock_guard<std::mutex> lock(FMutex);
+        FNextOut = FTasks.size(); // releases compressors waiting for room
+        FNextTask = FTasks.size();
+    }
+    FChanged.notify_all();
+    for (auto& t : FThreads)
+        t.join();
+}
+
+std::unique_ptr<TCompressedEntry> TEntryCompressor::Compress(size_t index) const {
+    auto entry = std::make_unique<TCompressedEntry>();
+    entry->Index = index;
+    const TCopyTask& task = *FTasks[index];
+    if (!FDeflate(task))
+        return entry;
+    try {
+        TExtFileStream source(task.SourcePath, fmOpenRead | fmShareDenyNone);
+        uint64_t size = static_cast<uint64_t>(task.File.Size);
+        entry->Data = size <= kMemoryEntryLimit ? std::make_unique<TMemoryStream>()
+                                                : TemporaryStream();
+        DeflateInto(source, *entry->Data, *entry);
+        entry->Data->SetPosition(0);
+        entry->Deflated = true;
+    } catch (const EStreamError& e) {
+        entry->Error = e.what();
+        entry->Data.reset();
+    }
+    return entry;
+}
+
+void TEntryCompressor::Work() {
+    for (size_t index = FNextTask++; index < FTasks.size() && !FStop; index = FNextTask++) {
+        {
+            // Later entries wait while the writer has enough in hand; the one it waits
+            // for never does.
+            std::unique_lock<std::mutex> lock(FMutex);
+            FChanged.wait(lock, [&] { return index <= FNextOut || FBuffered < kBufferedLimit; });
+        }
+        auto entry = Compress(index);
+        std::lock_guard<std::mutex> lock(FMutex);
+        if (auto* mem = dynamic_cast<TMemoryStream*>(entry->Data.get()))
+            FBuffered += mem->Data().size();
+        FDone[index] = std::move(entry);
+        FChanged.notify_all();
+    }
+    std::lock_guard<std::mutex> lock(FMutex);
+    FChanged.notify_all();
+}
+
+std::unique_ptr<TCompressedEntry> TEntryCompressor::Next() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    if (FNextOut >= FTasks.size())
+        return nullptr;
+    FChanged.wait(lock, [&] { return FDone.count(FNextOut) > 0 || FStop; });
+    auto it = FDone.find(FNextOut);
+    if (it == FDone.end())
+        return nullptr;
+    auto entry = std::move(it->second);
+    FDone.erase(it);
+    if (auto* mem = dynamic_cast<TMemoryStream*>(entry->Data.get()))
+        FBuffered -= mem->Data().size();
+    ++FNextOut;
+    FChanged.notify_all();
+    return entry;
+}
+
+} // namespace tx

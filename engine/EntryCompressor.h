@@ -1,0 +1,61 @@
+#pragma once
+// Compresses the files of an archive on several threads at once and hands the results
+// over in the archive's order, so one writer can append them as they come. Memory stays
+// bounded: small files are deflated into memory, large ones into an unnamed temporary
+// file, and compressors wait while too much finished data is waiting for the writer.
+
+#include "engine/CopyPlan.h"
+#include "formats/Streams.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tx {
+
+struct TCompressedEntry {
+    size_t Index = 0;
+    std::string Error;             // not empty: the file could not be read
+    bool Deflated = false;         // false: the writer stores the file as it is
+    uint32_t Crc = 0;              // of the uncompressed data
+    uint64_t USize = 0;            // bytes read
+    std::unique_ptr<TStream> Data; // raw deflate data, positioned at 0
+};
+
+class TEntryCompressor {
+public:
+    // 'deflate' tells which tasks are compressed; the others are only handed on.
+    TEntryCompressor(const std::vector<const TCopyTask*>& tasks,
+                     std::function<bool(const TCopyTask&)> deflate, unsigned threads,
+                     const std::atomic<bool>& stop);
+    ~TEntryCompressor();
+    TEntryCompressor(const TEntryCompressor&) = delete;
+    TEntryCompressor& operator=(const TEntryCompressor&) = delete;
+
+    // The next entry in order; null after the last one (or once stopped).
+    std::unique_ptr<TCompressedEntry> Next();
+
+private:
+    void Work();
+    std::unique_ptr<TCompressedEntry> Compress(size_t index) const;
+
+    const std::vector<const TCopyTask*>& FTasks;
+    std::function<bool(const TCopyTask&)> FDeflate;
+    const std::atomic<bool>& FStop;
+    std::atomic<size_t> FNextTask{0};
+    std::mutex FMutex;
+    std::condition_variable FChanged;
+    std::map<size_t, std::unique_ptr<TCompressedEntry>> FDone;
+    size_t FNextOut = 0;
+    uint64_t FBuffered = 0;
+    std::vector<std::thread> FThreads;
+};
+
+} // namespace tx

@@ -65,10 +65,10 @@ struct TArchiveSpec {
     std::vector<std::string> EmptyFolders; // folder entries to add
 };
 
-void AddEntry(TZipWrite& zip, const TArchiveSpec& spec, const TCompressedEntry& entry,
+void AddEntry(TZipWrite& zip, const TArchiveSpec& archive, const TCompressedEntry& entry,
               const TBackupJobSpec& job, TEngineLog& log) {
-    const TCopyTask& task = *spec.Tasks[entry.Index];
-    const std::string& name = spec.EntryNames[entry.Index];
+    const TCopyTask& task = *archive.Tasks[entry.Index];
+    const std::string& name = archive.EntryNames[entry.Index];
     if (!entry.Error.empty()) {
         log.Error(task.SourcePath + ": " + entry.Error);
         return;
@@ -79,39 +79,39 @@ void AddEntry(TZipWrite& zip, const TArchiveSpec& spec, const TCompressedEntry& 
         TExtFileStream source(task.SourcePath, fmOpenRead | fmShareDenyNone);
         zip.AddStream(name, source, EntryOptions(task, CompressesType(job, task.SourcePath)));
     }
-    log.Detail(task.SourcePath + " => " + spec.Path + ":" + name);
+    log.Detail(task.SourcePath + " => " + archive.Path + ":" + name);
 }
 
 // Writes one archive; returns the number of files stored.
-int WriteArchive(const TBackupJobSpec& job, const TArchiveSpec& spec, unsigned threads,
+int WriteArchive(const TBackupJobSpec& job, const TArchiveSpec& archive, unsigned threads,
                  TEngineLog& log, const std::atomic<bool>& stop) {
-    std::string temp = TemporaryArchiveName(spec.Path);
+    std::string temp = TemporaryArchiveName(archive.Path);
     int stored = 0;
     try {
         TZipWrite zip(temp, job.Encrypt > 0 ? job.Password : std::string(), job.Encrypt,
-                      job.ZipEncryptNames, spec.SegmentSize);
+                      job.ZipEncryptNames, archive.SegmentSize);
         TEntryCompressor compressor(
-            spec.Tasks, [&](const TCopyTask& t) { return CompressesType(job, t.SourcePath); },
+            archive.Tasks, [&](const TCopyTask& t) { return CompressesType(job, t.SourcePath); },
             threads, stop);
         while (auto entry = compressor.Next()) {
             try {
-                AddEntry(zip, spec, *entry, job, log);
+                AddEntry(zip, archive, *entry, job, log);
                 stored += entry->Error.empty() ? 1 : 0;
             } catch (const EStreamError& e) {
-                log.Error(spec.Tasks[entry->Index]->SourcePath + ": " + e.what());
+                log.Error(archive.Tasks[entry->Index]->SourcePath + ": " + e.what());
             }
         }
-        for (const auto& folder : spec.EmptyFolders)
+        for (const auto& folder : archive.EmptyFolders)
             zip.AddDirectory(folder);
         if (stop)
             throw EZipError(_("Terminated by user"), 0);
         zip.Close();
     } catch (const EZipError& e) {
-        log.Error(spec.Path + ": " + e.what() + (e.SysErrorMsg.empty() ? "" : " " + e.SysErrorMsg));
+        log.Error(archive.Path + ": " + e.what() + (e.SysErrorMsg.empty() ? "" : " " + e.SysErrorMsg));
         RemoveTemporary(temp);
         return 0;
     }
-    return CommitArchive(temp, spec.Path, log) ? stored : 0;
+    return CommitArchive(temp, archive.Path, log) ? stored : 0;
 }
 
 // Folders below the run root that hold no file entry, for folder entries.
@@ -134,39 +134,39 @@ unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 int StoreInOneArchive(const TBackupJobSpec& job, const std::string& runRoot, const TCopyPlan& plan,
                       TEngineLog& log, const std::atomic<bool>& stop) {
-    TArchiveSpec spec;
-    spec.Path = AddPath(runRoot, job.ZipName);
-    spec.SegmentSize = static_cast<uint64_t>(job.ZipSplitSize);
+    TArchiveSpec archive;
+    archive.Path = AddPath(runRoot, job.ZipName);
+    archive.SegmentSize = static_cast<uint64_t>(job.ZipSplitSize);
     for (const auto& task : plan.Tasks) {
-        spec.Tasks.push_back(&task);
-        spec.EntryNames.push_back(task.EntryName);
+        archive.Tasks.push_back(&task);
+        archive.EntryNames.push_back(task.EntryName);
     }
     if (job.EmptyDirs)
-        spec.EmptyFolders = EmptyFolders(plan, runRoot);
-    return WriteArchive(job, spec, Cores(), log, stop);
+        archive.EmptyFolders = EmptyFolders(plan, runRoot);
+    return WriteArchive(job, archive, Cores(), log, stop);
 }
 
 int StoreInFolderArchives(const TBackupJobSpec& job, const TCopyPlan& plan, TEngineLog& log,
                           const std::atomic<bool>& stop) {
     std::map<std::string, TArchiveSpec> archives;
     for (const auto& task : plan.Tasks) {
-        TArchiveSpec& spec = archives[task.DestFolder];
-        spec.Path = AddPath(task.DestFolder, job.ZipName);
-        spec.Tasks.push_back(&task);
-        spec.EntryNames.push_back(ExtractFileName(task.SourcePath));
+        TArchiveSpec& archive = archives[task.DestFolder];
+        archive.Path = AddPath(task.DestFolder, job.ZipName);
+        archive.Tasks.push_back(&task);
+        archive.EntryNames.push_back(ExtractFileName(task.SourcePath));
     }
     if (job.EmptyDirs)
         for (const auto& folder : plan.DestFolders)
             ForceDirectories(folder);
     int stored = 0;
-    for (const auto& [folder, spec] : archives) {
+    for (const auto& [folder, archive] : archives) {
         if (stop)
             break;
         if (int rc = ForceDirectories(folder); rc != 0) {
             log.Error(SafeFormat(_("Could not create directory \"%s\""), {folder}));
             continue;
         }
-        stored += WriteArchive(job, spec, Cores(), log, stop);
+        stored += WriteArchive(job, archive, Cores(), log, stop);
     }
     return stored;
 }

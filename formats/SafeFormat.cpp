@@ -8,7 +8,7 @@ namespace tx {
 
 namespace {
 
-struct Spec {
+struct Field {
     std::string flags;
     int width = -1;
     int precision = -1;
@@ -29,11 +29,11 @@ std::string WithThousands(const std::string& number) {
     return number.substr(0, start) + out;
 }
 
-std::string Pad(std::string text, const Spec& spec) {
-    if (spec.width > 0 && static_cast<int>(text.size()) < spec.width) {
-        bool left = spec.flags.find('-') != std::string::npos;
-        bool zero = !left && spec.flags.find('0') != std::string::npos && spec.conversion != 's';
-        std::string fill(spec.width - text.size(), zero ? '0' : ' ');
+std::string Pad(std::string text, const Field& field) {
+    if (field.width > 0 && static_cast<int>(text.size()) < field.width) {
+        bool left = field.flags.find('-') != std::string::npos;
+        bool zero = !left && field.flags.find('0') != std::string::npos && field.conversion != 's';
+        std::string fill(field.width - text.size(), zero ? '0' : ' ');
         if (left)
             text += fill;
         else if (zero && !text.empty() && text[0] == '-')
@@ -44,16 +44,16 @@ std::string Pad(std::string text, const Spec& spec) {
     return text;
 }
 
-std::string Render(const FormatArg& arg, const Spec& spec) {
+std::string Render(const FormatArg& arg, const Field& field) {
     const auto& v = arg.value();
     char buf[128];
-    switch (spec.conversion) {
+    switch (field.conversion) {
     case 's': {
         if (!std::holds_alternative<std::string>(v))
             throw std::invalid_argument("s");
         std::string s = std::get<std::string>(v);
-        if (spec.precision >= 0 && static_cast<int>(s.size()) > spec.precision)
-            s.resize(spec.precision);
+        if (field.precision >= 0 && static_cast<int>(s.size()) > field.precision)
+            s.resize(field.precision);
         return s;
     }
     case 'd':
@@ -63,11 +63,11 @@ std::string Render(const FormatArg& arg, const Spec& spec) {
         if (!std::holds_alternative<int64_t>(v))
             throw std::invalid_argument("d");
         long long n = std::get<int64_t>(v);
-        const char* f = spec.conversion == 'x' ? "%llx" : spec.conversion == 'X' ? "%llX" : "%lld";
+        const char* f = field.conversion == 'x' ? "%llx" : field.conversion == 'X' ? "%llX" : "%lld";
         std::snprintf(buf, sizeof buf, f, n);
         std::string s = buf;
-        if (spec.precision > static_cast<int>(s.size()))
-            s.insert(0, spec.precision - s.size(), '0');
+        if (field.precision > static_cast<int>(s.size()))
+            s.insert(0, field.precision - s.size(), '0');
         return s;
     }
     default: {
@@ -75,17 +75,17 @@ std::string Render(const FormatArg& arg, const Spec& spec) {
                    : std::holds_alternative<int64_t>(v)
                        ? static_cast<double>(std::get<int64_t>(v))
                        : throw std::invalid_argument("f");
-        int prec = spec.precision >= 0 ? spec.precision : 2;
-        char conv = spec.conversion == 'n' ? 'f' : spec.conversion;
+        int prec = field.precision >= 0 ? field.precision : 2;
+        char conv = field.conversion == 'n' ? 'f' : field.conversion;
         char f[8] = {'%', '.', '*', conv, 0};
         std::snprintf(buf, sizeof buf, f, prec, d);
-        return spec.conversion == 'n' ? WithThousands(buf) : std::string(buf);
+        return field.conversion == 'n' ? WithThousands(buf) : std::string(buf);
     }
     }
 }
 
 // Parses the specification after '%' at pos; returns false when it is malformed.
-bool ParseSpec(std::string_view p, size_t& pos, Spec& spec, int& index) {
+bool ParseField(std::string_view p, size_t& pos, Field& field, int& index) {
     size_t digitsStart = pos;
     while (pos < p.size() && p[pos] >= '0' && p[pos] <= '9')
         ++pos;
@@ -96,25 +96,25 @@ bool ParseSpec(std::string_view p, size_t& pos, Spec& spec, int& index) {
         pos = digitsStart;
     }
     while (pos < p.size() && (p[pos] == '-' || p[pos] == '0'))
-        spec.flags += p[pos++];
+        field.flags += p[pos++];
     size_t w = pos;
     while (pos < p.size() && p[pos] >= '0' && p[pos] <= '9')
         ++pos;
     if (pos > w)
-        spec.width = std::stoi(std::string(p.substr(w, pos - w)));
+        field.width = std::stoi(std::string(p.substr(w, pos - w)));
     if (pos < p.size() && p[pos] == '.') {
         size_t s = ++pos;
         while (pos < p.size() && p[pos] >= '0' && p[pos] <= '9')
             ++pos;
-        spec.precision = pos > s ? std::stoi(std::string(p.substr(s, pos - s))) : 0;
+        field.precision = pos > s ? std::stoi(std::string(p.substr(s, pos - s))) : 0;
     }
     if (pos >= p.size())
         return false;
-    spec.conversion = static_cast<char>(p[pos] | 0x20);
+    field.conversion = static_cast<char>(p[pos] | 0x20);
     if (p[pos] == 'X')
-        spec.conversion = 'X';
+        field.conversion = 'X';
     ++pos;
-    return std::string_view("sduxXfegn").find(spec.conversion) != std::string_view::npos;
+    return std::string_view("sduxXfegn").find(field.conversion) != std::string_view::npos;
 }
 
 } // namespace
@@ -137,15 +137,15 @@ std::string SafeFormat(std::string_view pattern, std::initializer_list<FormatArg
                 ++pos;
                 continue;
             }
-            Spec spec;
+            Field field;
             int index = -1;
-            if (!ParseSpec(pattern, pos, spec, index))
-                throw std::invalid_argument("spec");
+            if (!ParseField(pattern, pos, field, index))
+                throw std::invalid_argument("field");
             if (index >= 0)
                 next = index;
             if (next >= static_cast<int>(list.size()))
                 throw std::out_of_range("args");
-            out += Pad(Render(*list[next++], spec), spec);
+            out += Pad(Render(*list[next++], field), field);
         }
     } catch (const std::exception&) {
         return "Format error: " + std::string(pattern);

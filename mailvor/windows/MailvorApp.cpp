@@ -18,6 +18,8 @@ int RunMailvor(int argc, char* argv[]) {
                  .Catalogs = {"Units"}});
     QApplication application(argc, argv);
     TMainForm form(arguments);
+    if (form.CheckForce())
+        return 0;
     form.show();
     return QApplication::exec();
 }

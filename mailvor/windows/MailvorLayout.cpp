@@ -44,6 +44,13 @@ QCheckBox* CheckBox(QWidget* parent, const char* name, std::string_view caption)
     return Named(new QCheckBox(QStr(_(caption)), parent), name);
 }
 
+// A field's caption that F11 shows as the field's hint.
+QLabel* Caption(QWidget* parent, std::string_view text, QWidget* field) {
+    auto* label = new QLabel(QStr(_(text)), parent);
+    label->setBuddy(field);
+    return label;
+}
+
 QLineEdit* ReadOnlyField(QWidget* parent, const char* name) {
     QLineEdit* field = Named(new QLineEdit(parent), name);
     field->setReadOnly(true);
@@ -89,9 +96,9 @@ QWidget* TMainForm::CreateProfilePanel() {
     auto* profileRow = new QHBoxLayout;
     profileRow->addWidget(edMailProfile, 1);
     profileRow->addWidget(bbProfile);
-    form->addRow(QStr(_("Mail profile")), profileRow);
+    form->addRow(Caption(paTop, "Mail profile", edMailProfile), profileRow);
     edMailDir = ReadOnlyField(paTop, "edMailDir");
-    form->addRow(QStr(_("Mail directory")), edMailDir);
+    form->addRow(Caption(paTop, "Mail directory", edMailDir), edMailDir);
     return paTop;
 }
 
@@ -106,17 +113,18 @@ QWidget* TMainForm::CreateBackupTab() {
     destRow->addWidget(edDestDir, 1);
     for (QPushButton* button : {btDest, btnVolume, btnPlaceholder})
         destRow->addWidget(button);
-    form->addRow(QStr(_("Backup directory")), destRow);
+    form->addRow(Caption(page, "Backup directory", edDestDir), destRow);
     cbCalendar = CheckBox(page, "cbCalendar", "Include calendar data");
     form->addRow(cbCalendar);
     cbxStatus = Named(new QComboBox(page), "cbxStatus");
     for (std::string_view item : {"Wait for prompt", "Close automatically", "Not visible",
                                   "Wait only on error", "Not visible except on errors"})
         cbxStatus->addItem(QStr(_(item)));
-    form->addRow(QStr(_("Status window")), cbxStatus);
+    form->addRow(Caption(page, "Status window", cbxStatus), cbxStatus);
     reWait = Named(new QSpinBox(page), "reWait");
     reWait->setRange(1, 99);
-    form->addRow(QStr(_("Status display time:")), reWait);
+    laWait = Named(Caption(page, "Status display time:", reWait), "laWait");
+    form->addRow(laWait, reWait);
     cbOnTop = CheckBox(page, "cbOnTop", "Show always on top");
     form->addRow(cbOnTop);
     auto* buttons = new QHBoxLayout;
@@ -148,7 +156,7 @@ QWidget* TMainForm::CreateOptionsTab() {
     auto* logRow = new QHBoxLayout;
     cbxLogFile = Named(new QComboBox(page), "cbxLogFile");
     cbxLogFile->addItems({QStr(_("Short")), QStr(_("Detailed"))});
-    logRow->addWidget(new QLabel(QStr(_("Log file")), page));
+    logRow->addWidget(Caption(page, "Log file", cbxLogFile));
     logRow->addWidget(cbxLogFile, 1);
     layout->addLayout(logRow);
     cbSync = CheckBox(page, "cbSync", "Synchronize backup directory");
@@ -186,23 +194,22 @@ QWidget* TMainForm::CreateRestoreTab() {
 }
 
 QWidget* TMainForm::CreateButtonPanel() {
-    auto* panel = Named(new QWidget(this), "paButtons");
-    auto* row = new QHBoxLayout(panel);
+    paButtons = Named(new QWidget(this), "paButtons");
+    auto* row = new QHBoxLayout(paButtons);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(Button(panel, "bbInfo", "Info"));
-    row->addWidget(Button(panel, "bbHelp", "Program help"));
+    row->addWidget(Button(paButtons, "bbInfo", "Info"));
+    row->addWidget(Button(paButtons, "bbHelp", "Program help"));
     row->addStretch(1);
-    QPushButton* quit = Button(panel, "bbQuit", "Quit program and save settings");
-    connect(quit, &QPushButton::clicked, this, &QWidget::close);
-    row->addWidget(quit);
-    return panel;
+    row->addWidget(Button(paButtons, "bbQuit", "Quit program and save settings"));
+    return paButtons;
 }
 
 // Controls whose work is not part of the program yet stay out of sight rather than
-// offering something that does nothing.
+// offering something that does nothing: the mail report settings, the desktop shortcut,
+// the scheduled task, the log viewer and the help pages.
 void TMainForm::HideUnbuiltControls() {
-    pcMain->hide();
-    for (const char* name : {"bbInfo", "bbHelp"})
+    for (const char* name :
+         {"cbMail", "MailBtn", "bbBackupShortcut", "bbWinTask", "bbShowLog", "bbHelp"})
         findChild<QWidget*>(name)->hide();
 }
 

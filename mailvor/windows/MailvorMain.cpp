@@ -1,11 +1,17 @@
 #include "mailvor/windows/MailvorMain.h"
 
 #include "dialogs/AppStyle.h"
+#include "dialogs/HintKey.h"
 #include "dialogs/MsgDialogs.h"
+#include "dialogs/VolumePrompts.h"
 #include "foundation/FileVersionInfo.h"
 #include "foundation/IniFileUtils.h"
 #include "foundation/InitProg.h"
+#include "foundation/PlaceHolders.h"
 #include "foundation/TxUtils.h"
+#include "mailvor/BackupJob.h"
+#include "mailvor/ForceRun.h"
+#include "mailvor/JobNames.h"
 #include "mailvor/ProfileSelection.h"
 #include "mailvor/windows/MailvorPrompts.h"
 #include "mailvor/windows/SelectProfileDlg.h"
@@ -18,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTabWidget>
 #include <QTimer>
 
 namespace tx {
@@ -37,22 +44,25 @@ std::string StatusText() {
 TMainForm::TMainForm(const std::vector<std::string>& arguments, QWidget* parent)
     : QWidget(parent), FOptions(ParseMailvorOptions(arguments)),
       FProfiles(ThunderbirdDataDir(HomeFolder())),
-      FPrompts(std::make_unique<TWindowProfilePrompts>(*this)) {
+      FPrompts(std::make_unique<TWindowPrompts>(*this)) {
     setObjectName("TMainForm");
     CreateControls();
-    connect(bbProfile, &QPushButton::clicked, this, &TMainForm::bbProfileClick);
+    ConnectControls();
+    InstallHintKey(this);
     FFolders.Resolve(FOptions.Settings);
     TxPath = FindEngine();
     ReadSettings();
     const bool darkMode = ReadIniBool(Startup().CfgFile, "Config", "DarkMode", false);
     ApplyAppStyle(UseDarkStyle(FOptions.Dark, darkMode, DesktopPrefersDark()));
     laStatus->setText(QStr(StatusText()));
+    FBackup.DriveId = DefaultDriveId(Startup().LangCode);
 
     ProfFound = FProfiles.ScanProfiles();
     const TProfileList& list = FProfiles.ProfileList();
-    MailProfile = FOptions.MailProfile;
-    if (MailProfile.empty() && list.IsInList(FSettings.MailProfile))
-        MailProfile = list[list.IndexOf(FSettings.MailProfile)].Key;
+    FBackup.MailProfile = FOptions.MailProfile;
+    // An unattended run without a profile backs up the default one.
+    if (FBackup.MailProfile.empty() && !FOptions.Force && list.IsInList(FSettings.MailProfile))
+        FBackup.MailProfile = list[list.IndexOf(FSettings.MailProfile)].Key;
 }
 
 TMainForm::~TMainForm() = default;
@@ -75,6 +85,12 @@ void TMainForm::ShowInfo(const std::string& Text) {
     InfoMessageAt(this, FDialogPos, Text);
 }
 
+bool TMainForm::CheckForce() {
+    TStatusSettings status{FSettings.StatusWindow, FSettings.WaitTime, FOnTop};
+    TForceRun run{FProfiles, FBackup, FOptions, {ProfFound, TxPath, FFolders.JobDir}, status};
+    return tx::CheckForce(run, *FPrompts);
+}
+
 void TMainForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (FShownOnce)
@@ -87,14 +103,32 @@ void TMainForm::showEvent(QShowEvent* event) {
 void TMainForm::FormShown() {
     FDialogPos = paTop->mapToGlobal(QPoint(0, 0));
     const TPrerequisites prerequisites{ProfFound, TxPath, FFolders.JobDir};
-    if (!CheckPrerequisites(prerequisites, *FPrompts) || !SettleProfile())
+    if (!CheckPrerequisites(prerequisites, *FPrompts) || !SettleDestination() || !SettleProfile()) {
         close();
+        return;
+    }
+    ShowExclusions();
+    pcMain->setCurrentIndex(0);
+    LoadJob();
+}
+
+// Without a backup folder the program cannot work: the user names one or it ends.
+bool TMainForm::SettleDestination() {
+    if (!FBackup.DestDir.empty())
+        return true;
+    std::string folder;
+    if (!SelectFolderDialog(this, _("Select destination directory"), KnownFolder(kfDocuments), {},
+                            folder))
+        return false;
+    SetDestination(folder, false);
+    edDestDir->setText(QStr(folder));
+    return true;
 }
 
 bool TMainForm::SettleProfile() {
     TProfileList& list = FProfiles.ProfileList();
-    if ((MailProfile.empty() || list.NotInList(MailProfile)) &&
-        !SelectProfile(list, MailProfile, *FPrompts))
+    if ((FBackup.MailProfile.empty() || list.NotInList(FBackup.MailProfile)) &&
+        !SelectProfile(list, FBackup.MailProfile, *FPrompts))
         return false;
     ShowProfile();
     return true;
@@ -102,9 +136,16 @@ bool TMainForm::SettleProfile() {
 
 void TMainForm::ShowProfile() {
     const TProfileList& list = FProfiles.ProfileList();
-    MailDir = list.GetFullPath(MailProfile);
-    edMailDir->setText(QStr(list.GetPathName(MailProfile)));
-    edMailProfile->setText(QStr(list.GetProfileName(MailProfile)));
+    FBackup.MailDir = list.GetFullPath(FBackup.MailProfile);
+    edMailDir->setText(QStr(list.GetPathName(FBackup.MailProfile)));
+    edMailProfile->setText(QStr(list.GetProfileName(FBackup.MailProfile)));
+}
+
+// The profile's job settings into the window; a profile without a job keeps those shown.
+void TMainForm::LoadJob() {
+    ReadBackupJob(BackupJobName(), FBackup);
+    ShowJobSettings();
+    Changed = false;
 }
 
 void TMainForm::bbProfileClick() {
@@ -113,11 +154,26 @@ void TMainForm::bbProfileClick() {
         close();
         return;
     }
-    if (SelectProfile(FProfiles.ProfileList(), MailProfile, *FPrompts))
+    if (SelectProfile(FProfiles.ProfileList(), FBackup.MailProfile, *FPrompts)) {
         ShowProfile();
+        LoadJob();
+    }
+}
+
+std::string TMainForm::BackupJobName() const {
+    return BuTaskName(FFolders.JobDir, FBackup.MailProfile);
+}
+
+std::string TMainForm::RestoreJobName() const {
+    return ReTaskName(FFolders.JobDir, FBackup.MailProfile);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
+    // The engine or a move is still at work: the window stays until it is done.
+    if (FBusy) {
+        event->ignore();
+        return;
+    }
     WriteSettings();
     QWidget::closeEvent(event);
 }
@@ -126,14 +182,20 @@ void TMainForm::ReadSettings() {
     FSettings.Read(TUnicodeIniFile::CreateForRead(FFolders.IniName));
     if (FSettings.Top && FSettings.Left)
         move(*FSettings.Left, *FSettings.Top);
+    FBackup.DestDir = FSettings.BackupDirectory;
+    FBackup.RealDir = ResolvedPath(FBackup.DestDir, AskForMedium(this));
+    FBackup.BackupCalendar = FSettings.BackupCalendar;
+    FBackup.ExcludedFiles = FSettings.ExcludedFiles;
+    FBackup.ExcludedTypes = FSettings.ExcludedTypes;
+    ShowSettings();
 }
 
 void TMainForm::WriteSettings() {
     FSettings.Top = y();
     FSettings.Left = x();
     // A profile that was never settled leaves the saved one in place.
-    if (!MailProfile.empty())
-        FSettings.MailProfile = MailProfile;
+    if (!FBackup.MailProfile.empty())
+        FSettings.MailProfile = FBackup.MailProfile;
     TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(FFolders.IniName);
     const TFileVersionInfo info = GetFileVersionInfo();
     ini.WriteProgramInfo("Program", info.InternalName);

@@ -2,6 +2,7 @@
 // Mailvor's main window: backs up and restores one Thunderbird profile at a time.
 
 #include "foundation/SettingsFolders.h"
+#include "mailvor/BackupSettings.h"
 #include "mailvor/MailvorOptions.h"
 #include "mailvor/MailvorSettings.h"
 #include "mailvor/ThunderbirdProfiles.h"
@@ -9,6 +10,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@ class QTabWidget;
 namespace tx {
 
 class TSelectProfileDialog;
-class TWindowProfilePrompts;
+class TWindowPrompts;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -36,6 +38,11 @@ public:
     // reads the settings and the Thunderbird profiles. Arguments exclude the program.
     explicit TMainForm(const std::vector<std::string>& arguments, QWidget* parent = nullptr);
     ~TMainForm() override;
+
+    // The unattended run of the option "force", before the window is shown: backs up,
+    // carries out the end action and gives true when the program is to end; false
+    // without "force".
+    bool CheckForce();
 
     // An error message at the window, or, while it is hidden, a message of its own that
     // names the program.
@@ -57,14 +64,49 @@ private:
     QWidget* CreateRestoreTab();
     QWidget* CreateButtonPanel();
     void HideUnbuiltControls();
+    void ConnectControls();
+    void ConnectDestination();
+    void ConnectOptions();
+    void ConnectActions();
 
     void ReadSettings();
     void WriteSettings();
+    void ShowSettings();
+    void ShowJobSettings();
+    void ShowExclusions();
+    void UpdateControlStates();
 
     void FormShown();
+    bool SettleDestination();
     bool SettleProfile();
     void ShowProfile();
+    void LoadJob();
     void bbProfileClick();
+
+    void SetDestination(const std::string& text, bool askForMedium);
+    void btDestClick();
+    void btnVolumeClick();
+    void btnPlaceholderClick();
+    void gbEncryptClick(bool on);
+    void cbFixPwdClick(bool on);
+    void btnCryptPasswordClick();
+    void cbSyncClick(bool on);
+    void EditList(std::string& configList, std::string& jobList, std::string_view caption);
+
+    void bbBackupClick();
+    void bbRestoreClick();
+    void bbMoveClick();
+    void bbShowFilesClick();
+    void bbInfoClick();
+    void bbQuitClick();
+
+    // Runs work with the controls disabled and 'status' in the status line; the window
+    // keeps handling its events meanwhile but cannot be closed.
+    void RunBusy(const std::string& status, const std::function<void()>& work);
+    bool AskPassword(std::string& pwd);
+    std::string BackupJobName() const;
+    std::string RestoreJobName() const;
+    void ProfileActionDone(bool changed);
 
     TMailvorOptions FOptions;
     TSettingsFolders FFolders;
@@ -72,12 +114,13 @@ private:
 
     TThunderbirdProfiles FProfiles;
     bool ProfFound = false;
-    std::string MailProfile;
-    std::string MailDir;
-    std::string FSavedProfile; // "MailProfile" as read, kept when none gets selected
+    TBackupSettings FBackup; // the profile, its folder, the destination and its job settings
     TMailvorSettings FSettings;
+    bool FOnTop = false; // "Show always on top" of the engine's status window
+    bool Changed = false;
+    bool FBusy = false;
 
-    std::unique_ptr<TWindowProfilePrompts> FPrompts;
+    std::unique_ptr<TWindowPrompts> FPrompts;
     TSelectProfileDialog* FSelectProfileDialog = nullptr;
     QPoint FDialogPos{-1, -1};
     bool FShownOnce = false;
@@ -106,6 +149,8 @@ private:
     QPushButton* MailBtn;
     QListWidget* lbExcludedFiles;
     QListWidget* lbExcludedTypes;
+    QWidget* paButtons;
+    QLabel* laWait;
     QLabel* laStatus;
 };
 

@@ -1,22 +1,36 @@
 #pragma once
-// The profile logic's questions and messages, answered by the main window's dialogs.
+// The questions and messages of the profile, backup, restore and move logic, answered by
+// the main window with the suite's dialogs.
 
-#include "mailvor/ProfilePrompts.h"
+#include "mailvor/MailvorPrompts.h"
+
+class QWidget;
 
 namespace tx {
 
 class TMainForm;
 
-class TWindowProfilePrompts : public TProfilePrompts {
+class TWindowPrompts : public TMailvorPrompts {
 public:
-    explicit TWindowProfilePrompts(TMainForm& form) : FForm(form) {}
+    explicit TWindowPrompts(TMainForm& form) : FForm(form) {}
 
     void ShowError(const std::string& text) override;
     void ShowInfo(const std::string& text) override;
     bool ChooseProfile(TProfileList& list, std::string& Name) override;
+    bool AskYesNo(const std::string& text) override;
+    int Choose(TChoice& choice) override;
+    bool SelectFolder(const std::string& title, const std::string& start, const std::string& home,
+                      std::string& folder) override;
+    bool RetryMedium(const std::string& message) override;
+    void ProcessEvents() override;
 
 private:
     TMainForm& FForm;
 };
+
+// The folder dialog over 'parent', opened at 'start' with 'home' among its places; false
+// when cancelled, else the chosen folder in 'folder'.
+bool SelectFolderDialog(QWidget* parent, const std::string& title, const std::string& start,
+                        const std::string& home, std::string& folder);
 
 } // namespace tx

@@ -6,48 +6,17 @@
 #include "foundation/InitProg.h"
 #include "mailvor/windows/MailvorMain.h"
 #include "tests/common/TempHome.h"
+#include "tests/gui/mailvor/WindowDialogs.h"
 
-#include <QDialog>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QTest>
 
 #include <memory>
 
 namespace tx {
 
-namespace {
-
-struct TSeenDialog {
-    QString Name;
-    QString Text;      // a message's text
-    QStringList Items; // a profile choice's list
-    QString Selected;  // its selected item
-};
-
-// Records the next modal dialog and confirms it, choosing row `choose` of a profile list.
-void AnswerNextDialog(TSeenDialog& seen, int choose = -1) {
-    QueueDialogAction([&seen, choose](QDialog& dialog) {
-        seen.Name = dialog.objectName();
-        if (auto* info = dialog.findChild<QLabel*>("stInfo"))
-            seen.Text = info->text();
-        if (auto* list = dialog.findChild<QListWidget*>("lbProfiles")) {
-            for (int i = 0; i < list->count(); ++i)
-                seen.Items << list->item(i)->text();
-            seen.Selected = list->currentItem() ? list->currentItem()->text() : QString();
-            if (choose >= 0)
-                list->setCurrentRow(choose);
-        }
-        dialog.accept();
-    });
-}
-
-QString FieldText(const TMainForm& form, const char* name) {
-    return form.findChild<QLineEdit*>(name)->text();
-}
-
-} // namespace
+using test::AnswerNextDialog;
+using test::FieldText;
+using test::TSeenDialog;
 
 class TestMailvorWindow : public QObject {
     Q_OBJECT
@@ -56,6 +25,13 @@ class TestMailvorWindow : public QObject {
     QByteArray FOldPath;
 
     std::string IniName() const { return FHome->Below(".config/Tresorix6/Mailvor.ini"); }
+
+    void WriteBackupDirectory(const std::string& folder) const {
+        std::filesystem::create_directories(FHome->Below(".config/Tresorix6"));
+        TUnicodeIniFile ini = TUnicodeIniFile::CreateForWrite(IniName());
+        ini.WriteString("Config", "BackupDirectory", folder);
+        ini.UpdateFile();
+    }
 
     void WriteProfiles(const std::string& sections) const {
         const std::string tb = FHome->Below(".thunderbird/");
@@ -79,6 +55,7 @@ private slots:
         FOldPath = qgetenv("PATH");
         qputenv("PATH", QByteArray::fromStdString(bin) + ":" + FOldPath);
         InitProgram({.ProgramName = "Mailvor", .SettingsPath = "Tresorix6/"});
+        WriteBackupDirectory(FHome->Below("backup"));
     }
 
     void cleanup() {
@@ -138,8 +115,11 @@ private slots:
         MakeProfileDir("p");
         WriteProfiles("[Profile0]\nName=p\nPath=p\n\n");
         // A folder where the settings file belongs cannot be replaced by a file.
+        std::filesystem::remove(IniName());
         std::filesystem::create_directories(IniName());
         TSeenDialog single, failure;
+        // Without settings the backup folder is asked for first.
+        test::AnswerFolderDialog(FHome->Below("backup"));
         AnswerNextDialog(single);
         TMainForm form({});
         form.show();
@@ -149,6 +129,31 @@ private slots:
         QVERIFY(form.close());
         QCOMPARE(failure.Text, QString::fromStdString("Error writing to \"" + IniName() + "\""));
         QVERIFY(!form.isVisible());
+    }
+
+    void missingDestinationIsAskedFor() {
+        MakeProfileDir("p");
+        WriteProfiles("[Profile0]\nName=p\nPath=p\n\n");
+        std::filesystem::remove(IniName());
+        test::AnswerFolderDialog({});
+        {
+            TMainForm cancelled({});
+            cancelled.show();
+            QTRY_VERIFY(!cancelled.isVisible());
+            QCOMPARE(FieldText(cancelled, "edMailProfile"), QString());
+        }
+        const std::string chosen = FHome->Below("chosen");
+        std::filesystem::create_directories(chosen);
+        test::AnswerFolderDialog(chosen);
+        TSeenDialog single;
+        AnswerNextDialog(single);
+        TMainForm form({});
+        form.show();
+        QTRY_COMPARE(FieldText(form, "edMailProfile"), QString("Default user"));
+        QCOMPARE(FieldText(form, "edDestDir"), QString::fromStdString(chosen));
+        form.close();
+        TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(IniName());
+        QCOMPARE(ini.ReadString("Config", "BackupDirectory", ""), chosen);
     }
 
     void noProfilesClosesTheWindow() {

@@ -1,0 +1,76 @@
+#pragma once
+// Scripted answers for the dialogs of Mailvor's main window, with a record of what each
+// dialog showed.
+
+#include "dialogs/DialogHook.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QWidget>
+
+#include <string>
+
+namespace tx::test {
+
+struct TSeenDialog {
+    QString Name;
+    QString Text;      // a message's text or a choice's question
+    QStringList Items; // a profile choice's list
+    QString Selected;  // its selected item
+};
+
+inline void RecordDialog(TSeenDialog& seen, QDialog& dialog) {
+    seen.Name = dialog.objectName();
+    for (const char* label : {"stInfo", "stCaption"})
+        if (auto* info = dialog.findChild<QLabel*>(label))
+            seen.Text = info->text();
+    if (auto* list = dialog.findChild<QListWidget*>("lbProfiles")) {
+        for (int i = 0; i < list->count(); ++i)
+            seen.Items << list->item(i)->text();
+        seen.Selected = list->currentItem() ? list->currentItem()->text() : QString();
+    }
+}
+
+// Records the next modal dialog and confirms it, choosing row `choose` of a profile list.
+inline void AnswerNextDialog(TSeenDialog& seen, int choose = -1) {
+    QueueDialogAction([&seen, choose](QDialog& dialog) {
+        RecordDialog(seen, dialog);
+        if (auto* list = dialog.findChild<QListWidget*>("lbProfiles"); list && choose >= 0)
+            list->setCurrentRow(choose);
+        dialog.accept();
+    });
+}
+
+// Records the next modal dialog and clicks its button named (objectName) `button`.
+inline void ClickInNextDialog(TSeenDialog& seen, const QString& button) {
+    QueueDialogAction([&seen, button](QDialog& dialog) {
+        RecordDialog(seen, dialog);
+        if (QAbstractButton* found = FindDialogButton(dialog, button))
+            found->click();
+        else
+            dialog.reject();
+    });
+}
+
+// Chooses `folder` in the next folder dialog; an empty folder cancels it.
+inline void AnswerFolderDialog(const std::string& folder) {
+    QueueDialogAction([folder](QDialog& dialog) {
+        auto* files = qobject_cast<QFileDialog*>(&dialog);
+        if (!files || folder.empty()) {
+            dialog.reject();
+            return;
+        }
+        files->setDirectory(QString::fromStdString(folder));
+        static_cast<QDialog*>(files)->accept();
+    });
+}
+
+inline QString FieldText(const QWidget& form, const char* name) {
+    return form.findChild<QLineEdit*>(name)->text();
+}
+
+} // namespace tx::test

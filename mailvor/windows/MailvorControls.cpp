@@ -138,7 +138,7 @@ void TMainForm::btnVolumeClick() {
 
 void TMainForm::btnPlaceholderClick() {
     const QPoint pos = btnPlaceholder->mapToGlobal(QPoint(btnPlaceholder->width(), 0));
-    std::string placeholder = InsertPlaceholder(pos, 1, {}, this);
+    std::string placeholder = InsertPlaceholder(pos, 0, {}, this);
     if (placeholder.empty())
         return;
     const MountedVolume* volume = VolumeOfPath(VolumeSource::System().Mounted(), FBackup.MailDir);

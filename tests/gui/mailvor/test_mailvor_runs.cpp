@@ -15,12 +15,15 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGroupBox>
+#include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <filesystem>
@@ -54,6 +57,13 @@ std::map<std::string, std::string> Tree(const std::string& root) {
 
 void Click(QWidget& form, const char* name) {
     form.findChild<QAbstractButton*>(name)->click();
+}
+
+// Clicks the item of the shown tab of the placeholder dialog with this caption.
+void ClickRadio(QDialog& dialog, const QString& text) {
+    for (auto* item : dialog.findChildren<QRadioButton*>())
+        if (item->isVisible() && item->text() == text)
+            item->click();
 }
 
 // The text of a message, its line breaks as the dialog shows them.
@@ -99,14 +109,14 @@ private:
         WriteBytes(file, bytes);
     }
 
-    // Runs the engine found first on PATH: the real one, or a stand-in that only exits
-    // with 'code'.
-    void UseEngine(std::optional<int> code) const {
+    // Runs the engine found first on PATH: the real one, or a stand-in shell script that
+    // runs 'fakeCommands'.
+    void UseEngine(const std::string& fakeCommands = {}) const {
         std::string bin = TX_BIN_DIR;
-        if (code) {
+        if (!fakeCommands.empty()) {
             bin = Below("fake");
             fs::create_directories(bin);
-            WriteBytes(bin + "/tresorix", "#!/bin/sh\nexit " + std::to_string(*code) + "\n");
+            WriteBytes(bin + "/tresorix", "#!/bin/sh\n" + fakeCommands + "\n");
             fs::permissions(bin + "/tresorix", fs::perms::owner_all);
         }
         qputenv("PATH", QByteArray::fromStdString(bin) + ":" + FOldPath);
@@ -155,7 +165,7 @@ private slots:
         FHome = std::make_unique<test::TempHome>();
         FOldPath = qgetenv("PATH");
         FSeen = {};
-        UseEngine(std::nullopt);
+        UseEngine();
         qputenv("TX_POWER_COMMAND_LOG", QByteArray::fromStdString(Below("power.log")));
         WriteProfileFile("prefs.js", "user_pref(\"mail.x\", 1);\n");
         WriteProfileFile("Mail/Local Folders/Inbox", "From ann\nSubject: hello\n\nmail\n");
@@ -200,6 +210,26 @@ private slots:
         expected.erase("calendar-data/local.sqlite");
         QCOMPARE(Tree(CopyIn(BackupDir())), expected);
         QVERIFY(form->findChild<QPushButton*>("bbBackup")->isEnabled());
+        form->close();
+    }
+
+    void windowStaysResponsiveWhileTheEngineRuns() {
+        UseEngine("sleep 0.5");
+        auto form = Start();
+        const QString idle = form->findChild<QLabel*>("laStatus")->text();
+        QString during;
+        bool enabled = true, closed = true;
+        QTimer::singleShot(250, form.get(), [&] {
+            during = form->findChild<QLabel*>("laStatus")->text();
+            enabled = form->findChild<QPushButton*>("bbRestore")->isEnabled();
+            closed = form->close();
+        });
+        Click(*form, "bbBackup");
+        QCOMPARE(during, QString("Backup is running, please wait ..."));
+        QVERIFY(!enabled);
+        QVERIFY(!closed);
+        QCOMPARE(form->findChild<QLabel*>("laStatus")->text(), idle);
+        QVERIFY(form->findChild<QPushButton*>("bbRestore")->isEnabled());
         form->close();
     }
 
@@ -347,8 +377,7 @@ private slots:
                  std::string("0"));
     }
 
-    void hintInfoAndBackupFolder() {
-        fs::create_directories(BackupDir());
+    void hintInfoAndPlaceholder() {
         auto form = Start();
         form->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -362,6 +391,24 @@ private slots:
         QVERIFY(FSeen.Text.startsWith("Mailvor"));
         QVERIFY(FSeen.Text.contains("Part of program package:\ntresorix"));
 
+        // Alternating days of a week, appended to the folder and written into the job.
+        QueueDialogAction([](QDialog& dialog) {
+            for (const char* item : {"Other", "Alternating days:"})
+                ClickRadio(dialog, item);
+            dialog.findChild<QSpinBox*>("edNumber")->setValue(7);
+            FindDialogButton(dialog, "bbOk")->click();
+        });
+        Click(*form, "btnPlaceholder");
+        QCOMPARE(FieldText(*form, "edDestDir"), QString::fromStdString(BackupDir() + "%d#7%"));
+        Click(*form, "bbQuit");
+        QCOMPARE(
+            TUnicodeIniFile::CreateForRead(BackupJob()).ReadString("Global", "Destination", ""),
+            BackupDir() + "%d#7%");
+    }
+
+    void backupFolderIsShown() {
+        fs::create_directories(BackupDir());
+        auto form = Start();
         QDesktopServices::setUrlHandler("file", this, "OpenUrl");
         Click(*form, "bbShowFiles");
         QDesktopServices::unsetUrlHandler("file");
@@ -416,7 +463,7 @@ const std::vector<TestMailvorRuns::TBadInput>& TestMailvorRuns::BadInputs() {
              WriteBytes(t.CopyIn(t.BackupDir()) + "/prefs.js", "old\n");
              WriteBytes(t.BackupDir() + "/bu-profiles.ini",
                         "[default-release]\nPath=" + t.ProfileDir() + "\n");
-             t.UseEngine(5);
+             t.UseEngine("exit 5");
          },
          [](T& t) {
              ClickInNextDialog(t.FSeen, "btChoice1");

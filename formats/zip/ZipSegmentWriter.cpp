@@ -1,6 +1,7 @@
 #include "formats/zip/ZipSegmentWriter.h"
 
 #include "formats/zip/ZipNames.h"
+#include "formats/zip/ZipRecords.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -17,6 +18,13 @@ TSegmentWriter::TSegmentWriter(std::string ZipName, uint64_t SegmentSize)
     : FZipName(std::move(ZipName)),
       FSegSize(SegmentSize == 0 ? 0 : std::max(SegmentSize, kMinSegment)) {
     FOut = TZipStream::Create(CurrentName());
+    // A split archive starts with the spanning marker, also when it stays one segment:
+    // tools that join segments rely on it.
+    if (FSegSize != 0) {
+        std::string marker;
+        ZipFormat::Put32(marker, ZipFormat::kSpanMarker);
+        Write(marker.data(), marker.size());
+    }
 }
 
 TSegmentWriter::~TSegmentWriter() = default;

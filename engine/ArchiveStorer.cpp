@@ -29,9 +29,9 @@ std::string TemporaryArchiveName(const std::string& archive) {
 // Replaces the archive (and its old segments) by the one written under the temporary
 // name, segment by segment.
 bool CommitArchive(const std::string& temp, const std::string& archive, TEngineLog& log) {
-    for (unsigned n = 1; FileExists(SegmentFileName(archive, n)); ++n)
+    for (unsigned n = 0; FileExists(SegmentFileName(archive, n)); ++n)
         std::remove(SegmentFileName(archive, n).c_str());
-    for (unsigned n = 1; FileExists(SegmentFileName(temp, n)); ++n)
+    for (unsigned n = 0; FileExists(SegmentFileName(temp, n)); ++n)
         if (std::rename(SegmentFileName(temp, n).c_str(), SegmentFileName(archive, n).c_str())) {
             log.Error(SafeFormat(_("Could not rename \"%s\""), {SegmentFileName(temp, n)}));
             return false;
@@ -44,7 +44,7 @@ bool CommitArchive(const std::string& temp, const std::string& archive, TEngineL
 }
 
 void RemoveTemporary(const std::string& temp) {
-    for (unsigned n = 1; FileExists(SegmentFileName(temp, n)); ++n)
+    for (unsigned n = 0; FileExists(SegmentFileName(temp, n)); ++n)
         std::remove(SegmentFileName(temp, n).c_str());
     std::remove(temp.c_str());
 }

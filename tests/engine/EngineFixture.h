@@ -34,6 +34,15 @@ inline std::string MailText(size_t bytes, unsigned seed) {
     return text;
 }
 
+// Bytes that do not compress, like a photo.
+inline std::string NoiseBytes(size_t bytes, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::string data(bytes, '\0');
+    for (char& c : data)
+        c = static_cast<char>(rng());
+    return data;
+}
+
 struct TreeFile {
     std::string Rel;
     std::string Data;
@@ -57,7 +66,7 @@ protected:
             {"Mail/Local Folders/Inbox.msf", MailText(40000, 2)},
             {"ImapMail/imap.example.org/INBOX", MailText(1 << 20, 3)},
             {"calendar-data/local.sqlite", MailText(70000, 4)},
-            {"photo.jpg", std::string(50000, '\x7f')},
+            {"photo.jpg", NoiseBytes(200000, 6)},
             {"run.sh", "#!/bin/sh\n", 0755},
             {"parent.lock", "", 0644},
             {"global-messages-db.sqlite", MailText(9000, 5)},

@@ -16,9 +16,10 @@ inline std::string Quote(const std::string& s) {
     return out + "'";
 }
 
-// Runs the command; returns its exit status and appends its standard output to output.
+// Runs the command with its standard input from /dev/null, so that a tool asking a question
+// fails instead of waiting; returns its exit status and appends its standard output to output.
 inline int Shell(const std::string& command, std::string* output = nullptr) {
-    FILE* p = ::popen(command.c_str(), "r");
+    FILE* p = ::popen(("exec </dev/null\n" + command).c_str(), "r");
     if (!p)
         return -1;
     std::array<char, 65536> buf;

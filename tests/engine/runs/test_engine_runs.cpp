@@ -55,6 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "find . -name '*.gz' -print0 | xargs -0 gzip -t"},
         FormCase{"zipcopies", {}, 3, "prefs.js.zip",
                  "find . -name '*.zip' -print0 | xargs -0 -n1 unzip -tq"},
+        FormCase{"aeszipcopies",
+                 {{"Encrypt", "3"}, {"FixPassword", "1"}, {"Password", Pwd()}},
+                 3,
+                 "prefs.js.zip",
+                 "find . -name '*.zip' -print0 | xargs -0 -n1 7z t -p'secret pass'"},
         FormCase{"encrypted",
                  {{"Compress", "0"}, {"CompressAsZip", "0"}, {"Encrypt", "3"},
                   {"FixPassword", "1"}, {"Password", Pwd()}},
@@ -65,19 +70,23 @@ INSTANTIATE_TEST_SUITE_P(
                  1, "prefs.js.gze", ""}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST_F(EngineTest, OneArchiveWithAesPassesThePeers) {
+TEST_F(EngineTest, SplitArchiveWithAesPassesThePeers) {
     MakeProfile();
     WriteBackupJob({{"ZipArchive", "1"}, {"ZipSplitSize", "65536"}, {"Encrypt", "3"},
                     {"FixPassword", "1"}, {"Password", Pwd()}, {"ZipEncryptNames", "0"}});
     ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
-    EXPECT_TRUE(fs::exists(Dest() + "/backup.zip"));
-    EXPECT_EQ(Shell("cd " + Quote(Dest()) + " && zip -s 0 backup.zip --out whole.zip >/dev/null"
-                    " && 7z t -p'secret pass' whole.zip >/dev/null"),
+    // The photo alone fills three segments; every segment has its final name.
+    for (const char* segment : {"backup.z01", "backup.z02", "backup.z03", "backup.zip"})
+        EXPECT_TRUE(fs::exists(Dest() + "/" + segment)) << segment;
+    for (const auto& e : fs::directory_iterator(Dest()))
+        EXPECT_EQ(e.path().filename().string().find("~txtmp"), std::string::npos) << e.path();
+    ASSERT_EQ(Shell("cd " + Quote(Dest()) + " && 7z x -p'secret pass' -oout backup.zip >/dev/null"),
               0);
-    std::string listing;
-    Shell("cd " + Quote(Dest()) + " && 7z l -slt whole.zip", &listing);
-    EXPECT_NE(listing.find("Drv" + Profile() + "/Mail/Local Folders/Inbox"), std::string::npos);
-    EXPECT_EQ(listing.find("parent.lock"), std::string::npos);
+    auto extracted = Tree(Dest() + "/out/Drv" + Profile());
+    auto expected = ExpectedTree();
+    ASSERT_EQ(extracted.size(), expected.size());
+    for (const auto& [rel, entry] : expected)
+        EXPECT_EQ(extracted[rel].Data, entry.Data) << rel;
 }
 
 TEST_F(EngineTest, OneArchiveWithEncryptedNamesHidesThem) {

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sys/stat.h>
 
 namespace tx {
 
@@ -45,7 +46,11 @@ TStoreResult EncryptedZipCopy(const TBackupJobSpec& job, const std::string& sour
     } catch (const EStreamError& e) {
         return {esError | ekOpen | eoZip, e.what()};
     }
+    // Like every other copy, the archive carries the source's times, permissions and
+    // attributes: a restore gives them back to the file.
     SetFileTimestamps(dest, data.TimeStamps);
+    SetFileMode(dest, data.FileMode == 0 ? 0 : data.FileMode | S_IWUSR);
+    SetFileAttr(dest, data.FileAttr & ~faDirectory);
     return {};
 }
 

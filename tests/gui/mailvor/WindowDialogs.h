@@ -5,11 +5,13 @@
 #include "dialogs/DialogHook.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QWidget>
 
 #include <string>
@@ -68,6 +70,32 @@ inline void AnswerFolderDialog(const std::string& folder) {
         static_cast<QDialog*>(files)->accept();
     });
 }
+
+// Closes a modal dialog that stays unanswered for three seconds and keeps its text, so
+// that a test that did not expect it fails instead of waiting for ever.
+class TStrayDialogGuard : public QObject {
+public:
+    TStrayDialogGuard() { startTimer(500); }
+    QStringList Closed; // the texts of the dialogs closed
+
+protected:
+    void timerEvent(QTimerEvent*) override {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog != FDialog) {
+            FDialog = dialog;
+            FTicks = 0;
+        } else if (dialog && ++FTicks == 6) {
+            TSeenDialog seen;
+            RecordDialog(seen, *dialog);
+            Closed << seen.Name + ": " + seen.Text;
+            dialog->reject();
+        }
+    }
+
+private:
+    QPointer<QDialog> FDialog;
+    int FTicks = 0;
+};
 
 inline QString FieldText(const QWidget& form, const char* name) {
     return form.findChild<QLineEdit*>(name)->text();

@@ -93,6 +93,7 @@ private:
     QByteArray FOldPath;
     QUrl FOpened;
     TSeenDialog FSeen;
+    std::unique_ptr<test::TStrayDialogGuard> FStrayDialogs;
 
     std::string Below(const std::string& relative) const { return FHome->Below(relative); }
     std::string ProfileDir() const { return Below(".thunderbird/Profiles/k2.default-release"); }
@@ -165,13 +166,14 @@ private slots:
         FHome = std::make_unique<test::TempHome>();
         FOldPath = qgetenv("PATH");
         FSeen = {};
+        FStrayDialogs = std::make_unique<test::TStrayDialogGuard>();
         UseEngine();
         qputenv("TX_POWER_COMMAND_LOG", QByteArray::fromStdString(Below("power.log")));
         WriteProfileFile("prefs.js", "user_pref(\"mail.x\", 1);\n");
         WriteProfileFile("Mail/Local Folders/Inbox", "From ann\nSubject: hello\n\nmail\n");
         WriteProfileFile("parent.lock", "");
         WriteProfileFile("calendar-data/local.sqlite", "calendar");
-        fs::create_directories(WorkDir());
+        fs::create_directories(WorkDir() + "/calendar-data");
         WriteBytes(WorkDir() + "/prefs.js", "work\n");
         WriteBytes(Below(".thunderbird/profiles.ini"),
                    "[General]\nStartWithLastProfile=1\n\n"
@@ -184,12 +186,16 @@ private slots:
     }
 
     void cleanup() {
-        QCOMPARE(ClearDialogActions(), 0);
-        // No test leaves a power command behind: the one that asks for one takes it.
-        QVERIFY(!fs::exists(Below("power.log")));
+        const int unused = ClearDialogActions();
+        const QStringList stray = FStrayDialogs->Closed;
+        const bool powered = fs::exists(Below("power.log"));
         qunsetenv("TX_POWER_COMMAND_LOG");
         qputenv("PATH", FOldPath);
         FHome.reset();
+        QCOMPARE(unused, 0);
+        QCOMPARE(stray, QStringList());
+        // No test leaves a power command behind: the one that asks for one takes it.
+        QVERIFY(!powered);
     }
 
     void startBackupLeavesTheProfileInTheDestination() {
@@ -323,6 +329,28 @@ private slots:
         bad.Answer(*this);
         ShowsUntouched([&] { Click(*form, bad.Button); });
         QCOMPARE(FSeen.Text, Message(bad.Message(*this)));
+        form->close();
+    }
+
+    void anotherProfileBringsItsJob() {
+        auto form = Start();
+        {
+            TUnicodeIniFile work =
+                TUnicodeIniFile::CreateForWrite(BuTaskName(Startup().JobDir, "work"));
+            work.WriteString("Global", "Compress", "0");
+            work.WriteString("Global", "SyncMode", "1");
+            work.UpdateFile();
+        }
+        AnswerNextDialog(FSeen, 0);
+        Click(*form, "bbProfile");
+        QCOMPARE(FSeen.Items, QStringList({"work", "Default user"}));
+        QCOMPARE(FieldText(*form, "edMailProfile"), QString("work"));
+        QVERIFY(form->findChild<QCheckBox*>("cbNoCompress")->isChecked());
+        QVERIFY(form->findChild<QCheckBox*>("cbRecycle")->isEnabled());
+        Click(*form, "bbBackup");
+        QVERIFY(fs::exists(BackupDir() + "/Drv" + WorkDir() + "/prefs.js"));
+        TUnicodeIniFile info = TUnicodeIniFile::CreateForRead(BackupDir() + "/bu-profiles.ini");
+        QCOMPARE(info.ReadString("work", "Path", ""), WorkDir());
         form->close();
     }
 

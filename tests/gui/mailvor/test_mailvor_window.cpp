@@ -59,9 +59,10 @@ private slots:
     }
 
     void cleanup() {
-        QCOMPARE(ClearDialogActions(), 0);
+        const int unused = ClearDialogActions();
         qputenv("PATH", FOldPath);
         FHome.reset();
+        QCOMPARE(unused, 0);
     }
 
     void twoProfilesAreOfferedWithTheDefault() {

@@ -1,10 +1,11 @@
 # Shared by the benchmarks: timing and peak memory of one command.
-# measure CMD...  -> sets SECONDS_TAKEN and PEAK_KIB
+# measure CMD...  -> sets SECONDS_TAKEN, PEAK_KIB and CPU_SECONDS (user + system)
 measure() {
-  local out
+  local out user sys
   out=$(mktemp)
-  /usr/bin/time -f '%e %M' -o "$out" "$@" >/dev/null
-  read -r SECONDS_TAKEN PEAK_KIB <"$out"
+  /usr/bin/time -f '%e %M %U %S' -o "$out" "$@" >/dev/null
+  read -r SECONDS_TAKEN PEAK_KIB user sys <"$out"
+  CPU_SECONDS=$(awk -v u="$user" -v s="$sys" 'BEGIN { printf "%.2f", u + s }')
   rm -f "$out"
 }
 # ratio A B -> A/B with two decimals

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <sys/stat.h>
 #include <vector>
 #include <zlib.h>
 
@@ -169,6 +170,11 @@ void TZipWrite::WriteEntry(Written& w, TStream* Source, uint64_t Size,
     r.flags |= (encrypt ? kFlagEncrypted : 0) | (Options.ZipCopy ? kFlagZipCopy : 0);
     r.version = encrypt ? 51 : zip64 ? 45 : 20;
     r.madeBy = r.version;
+    if (Options.Mode != 0) {
+        uint32_t type = isDir ? S_IFDIR : S_IFREG;
+        r.madeBy = static_cast<uint16_t>(r.madeBy | kHostUnix << 8);
+        r.externalAttr |= (type | (Options.Mode & 07777)) << 16;
+    }
     std::string aes =
         encrypt || FEncNames
             ? AesField(kAesVersion, static_cast<uint8_t>(FEncryption->KeyMode()), inner)
@@ -203,10 +209,11 @@ void TZipWrite::WriteEntry(Written& w, TStream* Source, uint64_t Size,
     }
 }
 
-TZipWrite::Written TZipWrite::NewEntry(const std::string& Name) {
+TZipWrite::Written TZipWrite::NewEntry(const std::string& Name, bool UnixHost) {
     Written w;
-    bool utf8 = false;
-    std::string stored = EncodeZipName(Name, utf8);
+    bool ascii = std::none_of(Name.begin(), Name.end(), [](char c) { return c & 0x80; });
+    bool utf8 = UnixHost && !ascii;
+    std::string stored = utf8 ? Name : EncodeZipName(Name, utf8);
     w.rec.flags = utf8 ? kFlagUtf8 : 0;
     if (FEncNames) {
         w.rec.flags |= kFlagEncName;
@@ -219,7 +226,7 @@ TZipWrite::Written TZipWrite::NewEntry(const std::string& Name) {
     } else {
         w.name = stored;
         // Lets unzip find the real name whatever code page it assumes.
-        if (std::any_of(Name.begin(), Name.end(), [](char c) { return c & 0x80; }))
+        if (!ascii && !utf8)
             w.unicodePath = UnicodePathField(stored, Name);
     }
     return w;
@@ -227,7 +234,7 @@ TZipWrite::Written TZipWrite::NewEntry(const std::string& Name) {
 
 void TZipWrite::AddStream(const std::string& Name, TStream& Source,
                           const TZipEntryOptions& Options) {
-    Written w = NewEntry(Name);
+    Written w = NewEntry(Name, Options.Mode != 0);
     try {
         int64_t size = Source.Size() - Source.Position();
         WriteEntry(w, &Source, static_cast<uint64_t>(size < 0 ? 0 : size), Options);
@@ -239,7 +246,7 @@ void TZipWrite::AddStream(const std::string& Name, TStream& Source,
 
 void TZipWrite::AddDeflated(const std::string& Name, TStream& Deflated, uint64_t USize,
                             uint32_t Crc, const TZipEntryOptions& Options) {
-    Written w = NewEntry(Name);
+    Written w = NewEntry(Name, Options.Mode != 0);
     ReadyData ready{&Deflated, Crc};
     try {
         WriteEntry(w, nullptr, USize, Options, &ready);
@@ -292,8 +299,10 @@ void TZipWrite::Close() {
         e.entries = FEntries.size();
         bool first = true;
         for (Written& w : FEntries) {
-            if (w.rec.usize >= kMax32 || w.rec.csize >= kMax32 || w.rec.offset >= kMax32)
-                w.rec.version = w.rec.madeBy = std::max<uint16_t>(w.rec.version, 45);
+            if (w.rec.usize >= kMax32 || w.rec.csize >= kMax32 || w.rec.offset >= kMax32) {
+                w.rec.version = std::max<uint16_t>(w.rec.version, 45);
+                w.rec.madeBy = static_cast<uint16_t>((w.rec.madeBy & 0xFF00) | w.rec.version);
+            }
             std::string bytes = CentralHeaderBytes(w.rec, w.name, w.extra);
             uint32_t before = FOut->Segment();
             FOut->EnsureRoom(bytes.size());

@@ -23,6 +23,9 @@ struct TZipEntryOptions {
     TZCompressionLevel Level = zcDefault;
     uint32_t DosTime = 0x00210000; // 1980-01-01 00:00
     uint32_t Attr = 0x20;          // Windows attributes
+    // POSIX permission bits; when set the entry is marked as made on Unix and carries
+    // them, and a non-ASCII name is stored as UTF-8.
+    uint32_t Mode = 0;
     bool Encrypt = true;           // when the archive has a password
     bool ZipCopy = false;          // marks the one entry of a single-file zip copy
 };
@@ -66,7 +69,7 @@ private:
         TStream* Data;
         uint32_t Crc;
     };
-    Written NewEntry(const std::string& Name);
+    Written NewEntry(const std::string& Name, bool UnixHost);
     void WriteEntry(Written& w, TStream* Source, uint64_t Size, const TZipEntryOptions& Options,
                     const ReadyData* Ready = nullptr);
     uint64_t CopyDeflated(TStream& Source, bool Encrypt);

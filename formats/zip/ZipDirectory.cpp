@@ -7,6 +7,8 @@
 #include "formats/zip/ZipNames.h"
 #include "platform/Translation.h"
 
+#include <sys/stat.h>
+
 namespace tx {
 
 using namespace ZipFormat;
@@ -22,6 +24,13 @@ bool IsDirectoryEntry(const std::string& name, const TPkHeader& h) {
     return empty && ((!name.empty() && name.back() == '/') || (h.Attr & 0x10) != 0);
 }
 
+// Set-user-ID and the like never come out of an archive.
+uint16_t UnixMode(const EntryRecord& rec) {
+    uint32_t mode = rec.externalAttr >> 16;
+    bool unix = (rec.madeBy >> 8) == kHostUnix;
+    return unix && (mode & S_IFMT) == S_IFREG ? static_cast<uint16_t>(mode & 0777) : 0;
+}
+
 TPkHeader MakeHeader(const EntryRecord& rec, const ExtraInfo& ex, std::string rawName) {
     TPkHeader h;
     h.FName = std::move(rawName);
@@ -30,6 +39,7 @@ TPkHeader MakeHeader(const EntryRecord& rec, const ExtraInfo& ex, std::string ra
     h.PkVersion = rec.version;
     h.GpFlag = rec.flags;
     h.Attr = static_cast<uint16_t>(rec.externalAttr & 0xFFFF);
+    h.Mode = UnixMode(rec);
     h.CompMethod = rec.method;
     h.DirLength = static_cast<uint32_t>(kCentralSize) + rec.nameLength + rec.extraLength;
     h.Segment = rec.diskStart;

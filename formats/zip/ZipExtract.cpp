@@ -220,7 +220,10 @@ void TZipRead::ExtractToFile(const TPkHeader& pkHeader, const std::string& DestF
         Raise(_("Error setting timestamps of \"%s\""), DestFilename, esWarning | ekTimestamp,
               SystemErrorText(rc));
     uint32_t attr = ResetArchiveBit ? pkHeader.Attr & ~faArchive : pkHeader.Attr;
-    if (int rc = SetFileAttr(DestFilename, attr & ~faDirectory); rc != 0)
+    int rc = SetFileMode(DestFilename, pkHeader.Mode);
+    if (rc == 0)
+        rc = SetFileAttr(DestFilename, attr & ~faDirectory);
+    if (rc != 0)
         Raise(_("Error setting attributes of \"%s\""), DestFilename, esWarning | ekAttributes,
               SystemErrorText(rc));
 }

@@ -16,6 +16,7 @@ constexpr uint32_t kEndSig = 0x06054B50;
 constexpr uint32_t kZip64EndSig = 0x06064B50;
 constexpr uint32_t kZip64LocatorSig = 0x07064B50;
 constexpr uint32_t kSpanMarker = 0x08074B50;
+constexpr uint16_t kHostUnix = 3; // "version made by" high byte: external attributes hold a mode
 
 constexpr size_t kLocalSize = 30;
 constexpr size_t kCentralSize = 46;

@@ -20,6 +20,7 @@ struct TPkHeader {
     uint16_t PkVersion = 0;
     uint16_t GpFlag = 0;
     uint16_t Attr = 0;
+    uint16_t Mode = 0; // permission bits of an entry made on Unix; 0 otherwise
     uint16_t CompMethod = 0;
     uint16_t Tag = 0;
     uint32_t DirLength = 0; // 46 + name length + extra length

@@ -3,6 +3,9 @@
 #include "formats/zip/TZipWrite.h"
 #include "formats/zip/ZipThreads.h"
 
+#include <cstring>
+#include <sys/stat.h>
+
 namespace tx::test {
 namespace {
 
@@ -129,6 +132,49 @@ TEST(ZipCopies, SingleEntryCopiesReadEverywhere) {
         unzip.WaitFor();
         EXPECT_EQ(unzip.ErrorCode(), 0u) << unzip.SysErrorMsg();
         EXPECT_TRUE(ReadBytes(dir.File("restored")) == data);
+    }
+}
+
+} // namespace
+} // namespace tx::test
+
+namespace tx::test {
+namespace {
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// Permission bits travel in both directions: entries we write carry them to unzip, and
+// entries zip wrote on Unix carry them to our reader; set-user-ID is never restored.
+TEST(ZipModes, PermissionsTravelBothWays) {
+    TempDir dir;
+    const std::pair<const char*, mode_t> files[] = {
+        {"run.sh", 04755}, {"secret \xC3\xA4.txt", 0600}, {"plain.txt", 0644}};
+    fs::create_directories(dir.Path() / "src");
+    {
+        TZipWrite own(dir.File("own.zip"));
+        for (const auto& [name, mode] : files) {
+            std::string path = dir.File(std::string("src/") + name);
+            WriteBytes(path, name);
+            ::chmod(path.c_str(), mode);
+            TMemoryStream data;
+            data.WriteBuffer(name, std::strlen(name));
+            data.SetPosition(0);
+            TZipEntryOptions options;
+            options.Mode = mode;
+            own.AddStream(std::string("src/") + name, data, options);
+        }
+        own.Close();
+    }
+    ASSERT_EQ(RunIn(dir.Path(), "unzip -q own.zip -d unzipped && zip -q -r peer.zip src"), 0);
+    ExpectExtractsTo(dir.File("peer.zip"), dir.Path() / "ours", TreeFiles(dir.Path() / "src"),
+                     {}, "src");
+    for (const auto& [name, mode] : files) {
+        EXPECT_EQ(ModeOf(dir.File(std::string("unzipped/src/") + name)), mode & 0777) << name;
+        EXPECT_EQ(ModeOf(dir.File(std::string("ours/src/") + name)), mode & 0777) << name;
     }
 }
 

@@ -54,6 +54,7 @@ TZipEntryOptions EntryOptions(const TCopyTask& task, bool compress) {
     options.Compress = compress;
     options.DosTime = UnixToDosDateTime(task.File.MTime.tv_sec);
     options.Attr = (task.File.Mode & 0200) ? faArchive : faArchive | faReadOnly;
+    options.Mode = task.File.Mode & 07777;
     return options;
 }
 

@@ -38,6 +38,7 @@ TStoreResult EncryptedZipCopy(const TBackupJobSpec& job, const std::string& sour
         options.Compress = CompressesType(job, source);
         options.DosTime = UnixToDosDateTime(FileTimeToUnix(data.TimeStamps.LastWriteTime));
         options.Attr = data.FileAttr & ~faDirectory;
+        options.Mode = data.FileMode & 07777;
         options.ZipCopy = true;
         zip.AddStream(ExtractFileName(source), stream, options);
         zip.Close();

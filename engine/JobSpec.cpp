@@ -198,6 +198,9 @@ std::string ReadRestoreJob(const TMemIniFile& ini, TRestoreJobSpec& job) {
     job.Timespan = ini.ReadInteger(kRestore, "Timespan", 2);
     job.IgnoreDst = ini.ReadBool(kRestore, "IgnoreDst", true);
     job.EmptyDirs = ini.ReadBool(kRestore, "EmptyDirs", false);
+    job.ZipArchive = ini.ReadInteger(kRestore, "ZipArchive", 0);
+    if (job.ZipArchive < 0 || job.ZipArchive > 2)
+        return _("Invalid zip archive settings");
     if (job.Source.empty() || job.Source[0] != '/')
         return _("Invalid source directory");
     if (job.DestDir.empty() || job.DestDir[0] != '/')

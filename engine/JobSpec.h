@@ -7,7 +7,10 @@
 //   ZipName          file name of those archives (default "backup.zip")
 //   ZipSplitSize     with ZipArchive 1: segment size in bytes (0: not split)
 //   ZipEncryptNames  with ZipArchive 1 and encryption: the entry names are encrypted too
-// They apply when CompressAsZip is 1.
+// They apply when CompressAsZip is 1. A restore job may carry one in section "Restore":
+//   ZipArchive       0 Source is a backup folder (default), 1 Source is an archive of
+//                    the whole backup, 2 Source names the archives of that name in every
+//                    folder below its folder
 
 #include <cstdint>
 #include <string>
@@ -74,6 +77,7 @@ struct TRestoreJobSpec {
     int Timespan = 2;
     bool IgnoreDst = true;
     bool EmptyDirs = false;
+    int ZipArchive = 0;
 };
 
 // Reads the job; an empty result text means it is usable, otherwise the text says why

@@ -1,6 +1,7 @@
 #include "engine/RestoreRun.h"
 
 #include "formats/FileUtils.h"
+#include "formats/PathUtils.h"
 #include "formats/SafeFormat.h"
 #include "platform/Translation.h"
 #include "restore/RestorePrompts.h"
@@ -56,10 +57,34 @@ TOverwriteMode OverwriteMode(int value) {
     return value == 1 ? omOlder : value == 2 ? omNever : omAlways;
 }
 
+// Restores the backup folder, or the archive(s) the job names.
+void RunJob(TRestoreRun& run, const TRestoreJobSpec& job) {
+    if (job.ZipArchive == 0) {
+        run.RunWholeDirectory(job.Source, job.DestDir);
+        return;
+    }
+    TFileTransferList list;
+    bool scanned = job.ZipArchive == 1 ? run.ScanZipArchive(job.Source, list)
+                                       : run.ScanZipArchivesPerFolder(job.Source, list);
+    if (scanned)
+        run.RunZipArchive(list, job.DestDir);
+}
+
+bool SourceExists(const TRestoreJobSpec& job) {
+    switch (job.ZipArchive) {
+    case 0:
+        return DirectoryExists(job.Source);
+    case 1:
+        return FileExists(job.Source);
+    default:
+        return DirectoryExists(ExtractFileDir(job.Source));
+    }
+}
+
 } // namespace
 
 int RunRestore(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bool>& stop) {
-    if (!DirectoryExists(job.Source)) {
+    if (!SourceExists(job)) {
         log.Error(SafeFormat(_("Source directory not found: %s"), {job.Source}));
         return 3;
     }
@@ -78,7 +103,7 @@ int RunRestore(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bo
     run.Options.UnpackGz = job.UnCompress == 1;
     run.Options.UnpackZip = job.UnCompress == 3;
     run.Options.EmptyDirs = job.EmptyDirs;
-    run.RunWholeDirectory(job.Source, job.DestDir);
+    RunJob(run, job);
     for (const auto& line : run.LogList())
         log.Detail(line);
     for (const auto& line : run.ErrorList())

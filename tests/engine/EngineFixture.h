@@ -131,7 +131,7 @@ protected:
     }
 
     void WriteRestoreJob(const std::string& source, const std::string& dest, int unCompress,
-                         const std::string& passwordText = {}) {
+                         const std::string& passwordText = {}, int zipArchive = 0) {
         auto ini = TUnicodeIniFile::CreateForWrite(JobFile("mv-test.rsj"), true);
         ini.WriteString("Restore", "Source", source);
         ini.WriteString("Restore", "DestDir", dest);
@@ -139,6 +139,8 @@ protected:
         ini.WriteString("Restore", "Password", passwordText);
         ini.WriteInteger("Restore", "LogFile", 2);
         ini.WriteString("Restore", "LogName", "%taskname%.log");
+        if (zipArchive != 0)
+            ini.WriteInteger("Restore", "ZipArchive", zipArchive);
         ini.UpdateFile();
     }
 

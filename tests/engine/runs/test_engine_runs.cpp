@@ -16,6 +16,7 @@ struct FormCase {
     int UnCompress;
     const char* PrefsStored; // how prefs.js is stored (empty: inside an archive)
     const char* PeerCheck;   // shell test run in the stored profile folder
+    int Archive = 0;         // 1 one archive "backup.zip", 2 one in every folder
 };
 
 class EngineForms : public EngineTest, public ::testing::WithParamInterface<FormCase> {};
@@ -36,10 +37,19 @@ TEST_P(EngineForms, BackupThenRestoreGivesTheSameTree) {
             << c.PeerCheck;
     }
 
-    WriteRestoreJob(stored, home.Below("restored"), c.UnCompress,
-                    EncryptPasswordText(BuildTextKey(), "secret pass"));
+    std::string source = c.Archive == 1 ? Dest() + "/backup.zip"
+                         : c.Archive == 2 ? stored + "/backup.zip"
+                                          : stored;
+    WriteRestoreJob(source, home.Below("restored"), c.UnCompress,
+                    EncryptPasswordText(BuildTextKey(), "secret pass"), c.Archive);
     ASSERT_EQ(Engine(Quote(JobFile("mv-test.rsj"))), 0) << lastOutput;
-    EXPECT_EQ(Tree(home.Below("restored")), ExpectedTree());
+    std::string restored = home.Below("restored") + (c.Archive == 1 ? "/Drv" + Profile() : "");
+    auto expected = ExpectedTree();
+    if (c.Archive != 0) {
+        for (auto& [rel, entry] : expected)
+            entry.MTime &= ~time_t{1}; // archive entries keep times in two-second steps
+    }
+    EXPECT_EQ(Tree(restored), expected);
 }
 
 std::string Pwd() { return EncryptPasswordText(BuildTextKey(), "secret pass"); }
@@ -64,6 +74,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Compress", "0"}, {"CompressAsZip", "0"}, {"Encrypt", "3"},
                   {"FixPassword", "1"}, {"Password", Pwd()}},
                  0, "prefs.js.enc", ""},
+        FormCase{"onearchive",
+                 {{"ZipArchive", "1"}, {"Encrypt", "3"}, {"FixPassword", "1"},
+                  {"Password", Pwd()}},
+                 0, "", "7z t -p'secret pass' backup.zip", 1},
+        FormCase{"folderarchives", {{"ZipArchive", "2"}}, 0, "",
+                 "find . -name backup.zip -print0 | xargs -0 -n1 unzip -tq", 2},
         FormCase{"encryptedgzip",
                  {{"CompressAsZip", "0"}, {"Encrypt", "2"}, {"FixPassword", "1"},
                   {"Password", Pwd()}},

@@ -140,6 +140,15 @@ bool SameFileTime(int64_t a, int64_t b, int span, bool ignoreDst) {
     return d <= span || (ignoreDst && (d > 3600 ? d - 3600 : 3600 - d) <= span);
 }
 
+// A folder below another source that exists holds nothing to copy while it is missing
+// (a profile without calendar data, say); it is no error.
+bool BelowExistingSource(const TBackupJobSpec& job, const std::string& dir) {
+    return std::any_of(job.Sources.begin(), job.Sources.end(), [&](const TSourceSpec& s) {
+        return dir.size() > s.Source.size() && dir.compare(0, s.Source.size(), s.Source) == 0 &&
+               dir[s.Source.size()] == '/' && DirectoryExists(s.Source);
+    });
+}
+
 int RunBackup(const TBackupRun& run) {
     int64_t started = std::time(nullptr);
     TBackupState state = ReadBackupState(run.DestRoot);
@@ -147,6 +156,11 @@ int RunBackup(const TBackupRun& run) {
     TCopyPlan plan;
     bool sourceMissing = false;
     for (const auto& source : run.Job.Sources) {
+        if (!DirectoryExists(source.Source) && BelowExistingSource(run.Job, source.Source)) {
+            run.Log.Info(SafeFormat(_("Nothing to copy, folder does not exist: %s"),
+                                    {source.Source}));
+            continue;
+        }
         if (!DirectoryExists(source.Source)) {
             run.Log.Error(SafeFormat(_("Source directory not found: %s"), {source.Source}));
             sourceMissing = true;

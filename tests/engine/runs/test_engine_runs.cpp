@@ -177,12 +177,15 @@ TEST_F(EngineTest, ExitCodesAndLog) {
     WriteBackupJob({{"Destination", "/proc/no/such/place"}});
     EXPECT_EQ(Engine(Quote(JobFile())), 2);
     WriteBackupJob();
+    // A profile without calendar data: its source lies inside the profile.
     fs::rename(Profile() + "/calendar-data", Profile() + "/calendar-moved");
+    EXPECT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
+    fs::rename(Profile(), Profile() + "-moved");
     EXPECT_EQ(Engine(Quote(JobFile())), 3);
     std::string log = LogText();
     EXPECT_EQ(log.rfind("\xEF\xBB\xBF", 0), 0u);
     EXPECT_NE(log.find("\nTresorix - "), std::string::npos);
-    EXPECT_NE(log.find("  *** Source directory not found: " + Profile() + "/calendar-data"),
+    EXPECT_NE(log.find("  *** Source directory not found: " + Profile() + "\n"),
               std::string::npos);
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <sys/types.h>
 
 namespace tx {
 
@@ -24,6 +25,11 @@ int GetFileAttr(const std::string& path, uint32_t& attr, bool followLinks = true
 // 0 or errno. faNormal alone clears every bit; the directory and reparse-point bits
 // are taken from the entry, not set.
 int SetFileAttr(const std::string& path, uint32_t attr, bool followLinks = true);
+
+// GetFileAttr of an entry whose mode (st_mode) the caller has just read.
+uint32_t FileAttrOfEntry(const std::string& path, mode_t mode, bool followLinks = true);
+// SetFileAttr that leaves an entry alone when it carries those attributes already.
+int UpdateFileAttr(const std::string& path, uint32_t attr, bool followLinks = true);
 
 // Reads the attributes, sets (clear = false) or clears the bits and writes only when
 // the value changed. 0 or errno (ENOENT for a missing file).

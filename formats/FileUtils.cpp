@@ -88,9 +88,7 @@ bool GetFileData(const std::string& path, TFileData& data) {
     data.TimeStamps.LastAccessTime = toFileTime(sx.stx_atime);
     data.TimeStamps.CreationTime =
         (sx.stx_mask & STATX_BTIME) ? toFileTime(sx.stx_btime) : data.TimeStamps.LastWriteTime;
-    uint32_t attr = 0;
-    if (GetFileAttr(path, attr) == 0)
-        data.FileAttr = attr;
+    data.FileAttr = FileAttrOfEntry(path, sx.stx_mode);
     return true;
 }
 

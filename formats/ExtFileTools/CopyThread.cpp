@@ -1,4 +1,5 @@
 #include "formats/ExtFileTools/CopyThread.h"
+#include "formats/ExtFileTools/WorkerThreads.h"
 
 #include "formats/ExtFileStream.h"
 #include "formats/PathUtils.h"
@@ -22,8 +23,33 @@ std::string SystemTempDir() {
     return IncludeTrailingPathDelimiter(dir);
 }
 
+// A file, or a link of any kind, has that name.
+bool EntryOtherThanFolder(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
 bool IsDiskFull(int code) {
     return code == ENOSPC || code == EDQUOT || code == EFBIG;
+}
+
+// Copies up to count bytes between the files' positions inside the kernel: the bytes
+// copied (fewer at the end of the source); code is the errno that stopped it, or 0.
+size_t KernelCopy(int in, int out, size_t count, int& code) {
+    size_t done = 0;
+    code = 0;
+    while (done < count) {
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, count - done, 0);
+        if (n > 0)
+            done += static_cast<size_t>(n);
+        else if (n == 0)
+            break;
+        else if (errno != EINTR) {
+            code = errno;
+            break;
+        }
+    }
+    return done;
 }
 
 // A temporary file created new (never through an existing file or link) under the given
@@ -69,11 +95,11 @@ TCopyThread::TCopyThread(std::string ASourceName, std::string ADestName, size_t 
       fTmpDir(SystemTempDir()), FBuffer(std::max<size_t>(ABufSize, 1)), FBufSize(FBuffer.size()) {}
 
 TCopyThread::~TCopyThread() {
-    if (FThread.joinable()) {
+    if (FStarted) {
         FUserBreak = true;
         FEvent.Set();
-        FThread.join();
     }
+    WaitFor();
     SetCipher(nullptr);
 }
 
@@ -81,12 +107,18 @@ void TCopyThread::Start() {
     if (FStarted)
         return;
     FStarted = true;
-    FThread = std::thread(&TCopyThread::Run, this);
+    auto end = std::make_shared<Internal::TJobEnd>();
+    Internal::TWorkerThreads::Instance().Run([this, end] {
+        Run();
+        // Once Done the worker may be freed: only the shared end is used after Run.
+        end->Signal();
+    });
+    FRunEnd = std::move(end);
 }
 
 void TCopyThread::WaitFor() {
-    if (FThread.joinable())
-        FThread.join();
+    if (FRunEnd)
+        FRunEnd->Wait();
 }
 
 void TCopyThread::Run() {
@@ -149,7 +181,7 @@ uint32_t TCopyThread::Execute() {
     if (uint32_t rc = OpenFiles())
         return rc;
     ReportProgress(acCopy, false, -SourceFileData.FileSize);
-    if (uint32_t rc = CopyBlocks(*sSource, sDest, true, SourceFileData.FileSize))
+    if (uint32_t rc = CopyFileData(SourceFileData.FileSize))
         return rc;
     return FinishFile();
 }
@@ -208,7 +240,7 @@ uint32_t TCopyThread::OpenSource() {
 }
 
 uint32_t TCopyThread::CreateDestination() {
-    if (FOverwrite && (FileExists(DestNameXL) || IsReparsePoint(DestNameXL))) {
+    if (FOverwrite && EntryOtherThanFolder(DestNameXL)) {
         if (int rc = SetFileAttr(DestNameXL, faArchive)) {
             SetSysError(rc);
             CloseStreams();
@@ -271,6 +303,33 @@ uint32_t TCopyThread::CopyBlocks(TStream& source, TStream* dest, bool speedLimit
     return rc;
 }
 
+uint32_t TCopyThread::CopyFileData(int64_t length) {
+    auto* in = dynamic_cast<THandleStream*>(sSource);
+    auto* out = dynamic_cast<THandleStream*>(sDest);
+    if (!in || !out || (FWriteMode & wmWriteThrough) != 0)
+        return CopyBlocks(*sSource, sDest, true, length);
+    int64_t left = length;
+    while (left > 0) {
+        WaitIfPaused();
+        size_t want = static_cast<size_t>(std::min<int64_t>(left, FBufSize));
+        int code = 0;
+        size_t got = KernelCopy(in->Handle(), out->Handle(), want, code);
+        UTotal += static_cast<int64_t>(got);
+        left -= static_cast<int64_t>(got);
+        CTotal = UTotal;
+        // The kernel could not copy these files, or met an error: read and write carry
+        // on from where it stopped and meet the error themselves.
+        if (code != 0)
+            return CopyBlocks(*sSource, sDest, true, left);
+        ReportProgress(acCopy, true, UTotal);
+        if (got < want)
+            return esError | ekRead;
+        if (UserBreak())
+            return ekUserBreak;
+    }
+    return 0;
+}
+
 uint32_t TCopyThread::CompareStreams(TStream& first, TStream& second, bool speedLimit) {
     int64_t size = first.Size();
     ReportProgress(acVerify, speedLimit, -size);
@@ -278,7 +337,7 @@ uint32_t TCopyThread::CompareStreams(TStream& first, TStream& second, bool speed
         return esError | ekSize;
     first.SetPosition(0);
     second.SetPosition(0);
-    std::vector<uint8_t> other(FBufSize);
+    TTransferBuffer other(FBufSize);
     for (int64_t done = 0; done < size;) {
         WaitIfPaused();
         size_t want = static_cast<size_t>(std::min<int64_t>(size - done, FBufSize));
@@ -325,11 +384,7 @@ uint32_t TCopyThread::FinishFile(uint32_t attributes, const TFileTimestamps& tim
         return esWarning | ekAttributes;
     }
     uint32_t wanted = FResetArchive ? attributes & ~faArchive : attributes;
-    uint32_t present = 0;
-    int rc = GetFileAttr(DestNameXL, present);
-    if (rc == 0 && present != wanted)
-        rc = SetFileAttr(DestNameXL, wanted);
-    if (rc != 0) {
+    if (int rc = UpdateFileAttr(DestNameXL, wanted)) {
         SetSysError(rc);
         return esWarning | ekAttributes;
     }

@@ -1,12 +1,12 @@
 #pragma once
-// TCopyThread: the base of every single-file transfer worker. It owns the worker thread,
-// the transfer buffer, the pause event, the cancel flag, the running totals, the CRC-32,
-// progress reporting and the result code; derived classes choose the procedure that
-// Execute runs. The base itself makes a plain copy.
+// TCopyThread: the base of every single-file transfer worker. It runs on a worker thread
+// of its own (taken from the idle transfer threads) and owns the transfer buffer, the pause event,
+// the cancel flag, the running totals, the CRC-32, progress reporting and the result code; derived
+// classes choose the procedure that Execute runs. The base itself makes a plain copy.
 //
 // Caller protocol: construct, set the options, Start(); poll Done() (or WaitFor()); read
 // ErrorCode() and SysErrorMsg(); destroy. Free a worker only once it is Done: destroying
-// a running worker cancels it, resumes it and joins its thread, but a derived class's
+// a running worker cancels it, resumes it and waits for its end, but a derived class's
 // members are gone by then. Results cross the thread as transfer error codes, never as
 // exceptions. A worker handles one file and is never restarted.
 
@@ -22,14 +22,31 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
-#include <vector>
 
 namespace tx {
+
+namespace Internal {
+class TJobEnd;
+}
 
 constexpr size_t kDefaultTransferBufSize = 524288;
 // Intermediate data up to this size is kept in memory, larger data in a temporary file.
 constexpr int64_t kMaxMemoryIntermediate = 1048576;
+
+// A transfer buffer. Its bytes are left uncleared when it is allocated: a transfer only
+// ever reads what it has put there, and clearing a large buffer would cost a small file
+// more than its copy.
+class TTransferBuffer {
+public:
+    explicit TTransferBuffer(size_t size)
+        : data_(std::make_unique_for_overwrite<uint8_t[]>(size)), size_(size) {}
+    uint8_t* data() { return data_.get(); }
+    size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<uint8_t[]> data_;
+    size_t size_;
+};
 
 // Compression levels of gzip copies and zip entries.
 enum TZCompressionLevel { zcNone, zcFastest, zcDefault, zcMax };
@@ -43,7 +60,7 @@ public:
     TCopyThread(const TCopyThread&) = delete;
     TCopyThread& operator=(const TCopyThread&) = delete;
 
-    // Starts the worker thread; later calls do nothing.
+    // Starts the transfer on a worker thread; later calls do nothing.
     void Start();
     // Blocks until the worker has finished (returns at once when it never started).
     void WaitFor();
@@ -112,6 +129,9 @@ protected:
     uint32_t CreateDestination();
     // Copies exactly length bytes (to nowhere when dest is null), with the CRC.
     uint32_t CopyBlocks(TStream& source, TStream* dest, bool speedLimit, int64_t length);
+    // Copies exactly length bytes from sSource to sDest like CopyBlocks, but inside the
+    // kernel where both are files that allow it, and then without the CRC.
+    uint32_t CopyFileData(int64_t length);
     // Raw inflate of at most length input bytes from the source's position, with the
     // CRC over the output; dest may be null (the output is then only counted).
     uint32_t InflateStream(TStream& source, TStream* dest, bool speedLimit, int64_t length);
@@ -155,7 +175,7 @@ protected:
     std::string SourceNameXL, DestNameXL;
     std::string fTmpDir;
     TFileData SourceFileData;
-    std::vector<uint8_t> FBuffer;
+    TTransferBuffer FBuffer;
     TStream* sSource = nullptr;
     TStream* sDest = nullptr;
     std::unique_ptr<TStream> FOwnedSource, FOwnedDest;
@@ -175,7 +195,7 @@ protected:
 private:
     void Run();
 
-    std::thread FThread;
+    std::shared_ptr<Internal::TJobEnd> FRunEnd; // set by Start
     std::atomic<bool> FDone{false};
     bool FStarted = false;
 };

@@ -33,7 +33,7 @@ uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLi
     if (::inflateInit2(&zs, -MAX_WBITS) != Z_OK)
         return esError | ekCorrupt;
     InflateGuard guard{zs};
-    std::vector<uint8_t> out(FBufSize);
+    TTransferBuffer out(FBufSize);
     int64_t inLeft = length;
     for (int zrc = Z_OK; zrc != Z_STREAM_END;) {
         WaitIfPaused();

@@ -64,7 +64,7 @@ uint32_t TGZipThread::DeflateStream(TStream& source, TStream& dest, TEncryption*
         Z_OK)
         return esError | ekWrite;
     DeflateGuard guard{zs};
-    std::vector<uint8_t> out(FBufSize);
+    TTransferBuffer out(FBufSize);
     // Sends deflate output to dest, encrypting it on the way when there is a cipher.
     auto emit = [&](uint8_t* data, size_t count) {
         if (cipher)

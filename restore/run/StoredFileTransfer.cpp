@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <sys/stat.h>
 
 namespace tx {
 
@@ -23,15 +22,6 @@ using Internal::TSignallingWorker;
 namespace {
 
 constexpr size_t WorkerBufferSize = 524288;
-
-// The worker's buffer: 512 KiB, or less for a small file, whose transfer would not
-// use more than its own size and should not pay for clearing a large buffer.
-size_t BufferSizeFor(const std::string& source) {
-    struct stat st {};
-    if (stat(source.c_str(), &st) != 0)
-        return WorkerBufferSize;
-    return std::clamp<size_t>(static_cast<size_t>(st.st_size), 65536, WorkerBufferSize);
-}
 
 int KeyModeFor(const std::string& password) {
     return password.size() > 15 ? 3 : 1;
@@ -92,17 +82,16 @@ uint32_t TRestoreRun::RunStoredWorker(const std::string& source, const std::stri
                                       TStoredKind kind, TEncryption* cipher) {
     TPartFile part(dest);
     auto done = std::make_shared<TDoneSignal>();
-    size_t bufSize = BufferSizeFor(source);
     std::unique_ptr<TCopyThread> worker;
     if (kind == TStoredKind::Gzip)
         worker = std::make_unique<TSignallingWorker<TGUnZipThread>>(done, source, part.Name(),
-                                                                    cipher, bufSize);
+                                                                    cipher, WorkerBufferSize);
     else if (kind == TStoredKind::ZipCopy)
         worker = std::make_unique<TSignallingWorker<TUnZipThread>>(done, source, part.Name(),
-                                                                   cipher, bufSize);
+                                                                   cipher, WorkerBufferSize);
     else
         worker = std::make_unique<TSignallingWorker<TDecryptThread>>(done, source, part.Name(),
-                                                                     cipher, bufSize);
+                                                                     cipher, WorkerBufferSize);
     uint32_t code = RunWorker(worker.get(), *done);
     return code != 0 ? code : part.Commit();
 }

@@ -3,7 +3,9 @@
 // run neither sleeps past the end of a small file nor stops handling window events.
 
 #include "formats/ExtFileTools/CopyThread.h"
+#include "platform/SpinWait.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -21,16 +23,19 @@ public:
         }
         cv_.notify_all();
     }
-    // True once notified; false when the timeout passed first.
+    // True once notified; false when the timeout passed first. A small file's worker
+    // ends within microseconds: it is looked for a moment before the caller sleeps.
     bool WaitFor(std::chrono::milliseconds timeout) {
+        if (SpinUntil([this] { return done_.load(); }, kHandOverSpin))
+            return true;
         std::unique_lock<std::mutex> lock(mutex_);
-        return cv_.wait_for(lock, timeout, [this] { return done_; });
+        return cv_.wait_for(lock, timeout, [this] { return done_.load(); });
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable cv_;
-    bool done_ = false;
+    std::atomic<bool> done_{false}; // written under mutex_, read without it while spinning
 };
 
 // Worker (a TCopyThread) that notifies its signal after it has become Done.

@@ -6,6 +6,7 @@
 #include "tests/formats/SampleData.h"
 
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -88,6 +89,65 @@ TEST(FileAttributes, ChangeOnlyTouchesGivenBits) {
     ASSERT_EQ(ChangeFileAttributes(f, faReadOnly, true), 0);
     GetFileAttr(f, attr);
     EXPECT_EQ(attr, faArchive);
+}
+
+// The entry as the attribute functions see and leave it: its mode and its stored value.
+std::string AttrState(const std::string& path) {
+    char text[64] = {};
+    ssize_t n = ::getxattr(path.c_str(), "user.DOSATTRIB", text, sizeof text - 1);
+    return std::to_string(ModeOf(path)) + " " + (n < 0 ? "-" : std::string(text, n));
+}
+
+// UpdateFileAttr skips the writes only where they would change nothing: from every start
+// it leaves a file exactly as SetFileAttr leaves its twin.
+TEST(FileAttributes, UpdateEndsWhereSetEnds) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        const char* stored; // nullptr: no stored value
+        uint32_t attr;
+    };
+    const std::vector<Case> cases = {
+        {"plain", 0644, nullptr, faArchive},
+        {"plain", 0644, nullptr, faArchive | faReadOnly},
+        {"plain", 0444, nullptr, faArchive},
+        {"plain", 0464, nullptr, faArchive | faReadOnly},
+        {"plain", 0644, "0x20", faArchive},
+        {"plain", 0644, "0x24", faArchive | faSysFile},
+        {"plain", 0644, "0x24", faArchive},
+        {"plain", 0644, "junk", faArchive},
+        {"plain", 0644, nullptr, faNormal},
+        {".dot", 0644, nullptr, faArchive | faHidden},
+        {".dot", 0644, nullptr, faArchive},
+        {".dot", 0644, "0x22", faArchive | faHidden},
+        {"plain", 0644, nullptr, faArchive | faHidden},
+    };
+    TempDir dir;
+    if (!XattrsWork(dir.Path().string()))
+        GTEST_SKIP() << "no extended attributes here";
+    for (const auto& c : cases) {
+        std::string where = std::string(c.name) + " " + std::to_string(c.mode) + " " +
+                            (c.stored ? c.stored : "-") + " " + std::to_string(c.attr);
+        std::string set = dir.File("set" + std::string(c.name));
+        std::string update = dir.File("update" + std::string(c.name));
+        if (c.name[0] == '.') {
+            ::mkdir(set.c_str(), 0755);
+            ::mkdir(update.c_str(), 0755);
+            set += "/.dot";
+            update += "/.dot";
+        }
+        for (const std::string& f : {set, update}) {
+            ::unlink(f.c_str());
+            WriteBytes(f, "x");
+            if (c.stored)
+                ::setxattr(f.c_str(), "user.DOSATTRIB", c.stored, std::strlen(c.stored) + 1, 0);
+            ::chmod(f.c_str(), c.mode);
+        }
+        ASSERT_EQ(SetFileAttr(set, c.attr), 0) << where;
+        ASSERT_EQ(UpdateFileAttr(update, c.attr), 0) << where;
+        EXPECT_EQ(AttrState(update), AttrState(set)) << where;
+    }
+    EXPECT_EQ(UpdateFileAttr(dir.File("missing"), faArchive), ENOENT);
 }
 
 TEST(FileTimestamps, FutureDateGuard) {

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -169,6 +170,31 @@ TEST(CopyThread, PausedWorkerIsNotDoneUntilResumed) {
     worker.SetPaused(false);
     EXPECT_EQ(RunWorker(worker), 0u);
     EXPECT_EQ(ReadBytes(dir.File("d")), content);
+}
+
+// Workers share their threads: one held by its pause must not keep others from running,
+// and many at once must all run.
+TEST(CopyThread, WorkersRunSideBySide) {
+    TempDir dir;
+    std::string content = test::SampleText(3 * kSmallBuf);
+    WriteBytes(dir.File("s"), content);
+    TCopyThread held(dir.File("s"), dir.File("held"), kSmallBuf);
+    held.SetPaused(true);
+    held.Start();
+    std::vector<std::unique_ptr<TCopyThread>> others;
+    for (int i = 0; i < 8; ++i) {
+        others.push_back(
+            std::make_unique<TCopyThread>(dir.File("s"), dir.File(std::to_string(i)), kSmallBuf));
+        others.back()->Start();
+    }
+    for (size_t i = 0; i < others.size(); ++i) {
+        EXPECT_EQ(RunWorker(*others[i]), 0u);
+        EXPECT_EQ(ReadBytes(dir.File(std::to_string(i))), content);
+    }
+    EXPECT_FALSE(held.Done());
+    held.SetPaused(false);
+    EXPECT_EQ(RunWorker(held), 0u);
+    EXPECT_EQ(ReadBytes(dir.File("held")), content);
 }
 
 // tmpfs keeps times before 1601, which name no file time.

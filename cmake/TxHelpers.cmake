@@ -58,11 +58,12 @@ function(tx_add_library name)
   endif()
 endfunction()
 
-# tx_add_test(NAME SOURCES files... DEPENDS libs... [GUI] [SLOW])
+# tx_add_test(NAME SOURCES files... DEPENDS libs... [PROGRAMS targets...] [GUI] [SLOW])
 # GoogleTest tests are discovered one by one; GUI tests are Qt Test programs that
-# run offscreen with a fixed language. SLOW labels every test "slow".
+# run offscreen with a fixed language. PROGRAMS are built before the test that runs them.
+# SLOW labels every test "slow".
 function(tx_add_test name)
-  cmake_parse_arguments(ARG "GUI;SLOW" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI;SLOW" "" "SOURCES;DEPENDS;PROGRAMS" ${ARGN})
   set(labels "")
   if(ARG_SLOW)
     set(labels LABELS slow)
@@ -72,6 +73,9 @@ function(tx_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
+  if(ARG_PROGRAMS)
+    add_dependencies(${name} ${ARG_PROGRAMS})
+  endif()
   target_compile_definitions(${name} PRIVATE
     TX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data"
     TX_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -4,22 +4,13 @@
 #include "formats/FileUtils.h"
 #include "foundation/PlaceHolderText.h"
 #include "foundation/PlaceHolders.h"
+#include "platform/Clock.h"
 
-#include <ctime>
 #include <sys/stat.h>
 
 namespace tx {
 
 namespace {
-
-std::string Now() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm {};
-    localtime_r(&t, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &tm);
-    return text;
-}
 
 std::string WithTaskName(std::string text, const std::string& taskName) {
     Internal::ReplaceAllNoCase(text, "%taskname%", taskName);
@@ -58,7 +49,7 @@ void TEngineLog::Write(const std::string& line, bool console) {
 
 void TEngineLog::BeginSection(const std::string& what, const std::string& jobName) {
     Write("", false);
-    Write("Tresorix - " + Now() + " - " + what + ": " + jobName, true);
+    Write("Tresorix - " + FormatSystemTime("%Y-%m-%d %H:%M:%S") + " - " + what + ": " + jobName, true);
 }
 
 void TEngineLog::Info(const std::string& line) { Write(line, true); }

@@ -39,4 +39,13 @@ void SetCurrentClock(const Clock* clock) {
     Installed().store(clock);
 }
 
+std::string FormatSystemTime(const char* format) {
+    std::time_t now = std::time(nullptr);
+    std::tm tm {};
+    localtime_r(&now, &tm);
+    char text[64];
+    size_t n = std::strftime(text, sizeof text, format, &tm);
+    return std::string(text, n);
+}
+
 } // namespace tx

@@ -2,6 +2,8 @@
 // The one place the suite asks for "now". Everything that names folders or files after
 // today's date reads the current clock, so tests can set a date and time of their own.
 
+#include <string>
+
 namespace tx {
 
 // A local date and time of the Gregorian calendar (month and day from 1).
@@ -29,6 +31,10 @@ const Clock& CurrentClock();
 // Makes 'clock' (not owned, must outlive its use) the current one; nullptr restores the
 // system clock. Meant for tests and start-up, not while other threads read the clock.
 void SetCurrentClock(const Clock* clock);
+
+// The system's local time now, formatted by strftime (for time stamps in logs and
+// records, which tell the real moment whatever clock is current).
+std::string FormatSystemTime(const char* format);
 
 // A clock that always tells the same moment.
 class FixedClock : public Clock {

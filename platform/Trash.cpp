@@ -1,11 +1,11 @@
 #include "platform/Trash.h"
 
+#include "platform/Clock.h"
 #include "platform/KnownFolders.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <ctime>
 #include <fcntl.h>
 #include <string>
 #include <string_view>
@@ -42,15 +42,6 @@ std::string EncodePath(const std::string& path) {
     return out;
 }
 
-std::string DeletionDate() {
-    std::time_t now = std::time(nullptr);
-    std::tm tm {};
-    localtime_r(&now, &tm);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &tm);
-    return text;
-}
-
 // Creates the info file exclusively under a free name; gives that name.
 int ReserveInfo(const std::string& infoDir, const std::string& base, const std::string& path,
                 std::string& name) {
@@ -63,7 +54,7 @@ int ReserveInfo(const std::string& infoDir, const std::string& base, const std::
         if (fd < 0)
             return errno;
         std::string text = "[Trash Info]\nPath=" + EncodePath(path) +
-                           "\nDeletionDate=" + DeletionDate() + "\n";
+                           "\nDeletionDate=" + FormatSystemTime("%Y-%m-%dT%H:%M:%S") + "\n";
         bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
         close(fd);
         if (!ok) {

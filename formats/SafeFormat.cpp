@@ -63,7 +63,9 @@ std::string Render(const FormatArg& arg, const Field& field) {
         if (!std::holds_alternative<int64_t>(v))
             throw std::invalid_argument("d");
         long long n = std::get<int64_t>(v);
-        const char* f = field.conversion == 'x' ? "%llx" : field.conversion == 'X' ? "%llX" : "%lld";
+        const char* f = field.conversion == 'x'   ? "%llx"
+                        : field.conversion == 'X' ? "%llX"
+                                                  : "%lld";
         std::snprintf(buf, sizeof buf, f, n);
         std::string s = buf;
         if (field.precision > static_cast<int>(s.size()))
@@ -71,10 +73,9 @@ std::string Render(const FormatArg& arg, const Field& field) {
         return s;
     }
     default: {
-        double d = std::holds_alternative<double>(v) ? std::get<double>(v)
-                   : std::holds_alternative<int64_t>(v)
-                       ? static_cast<double>(std::get<int64_t>(v))
-                       : throw std::invalid_argument("f");
+        double d = std::holds_alternative<double>(v)    ? std::get<double>(v)
+                   : std::holds_alternative<int64_t>(v) ? static_cast<double>(std::get<int64_t>(v))
+                                                        : throw std::invalid_argument("f");
         int prec = field.precision >= 0 ? field.precision : 2;
         char conv = field.conversion == 'n' ? 'f' : field.conversion;
         char f[8] = {'%', '.', '*', conv, 0};
@@ -84,7 +85,7 @@ std::string Render(const FormatArg& arg, const Field& field) {
     }
 }
 
-// Parses the specification after '%' at pos; returns false when it is malformed.
+// Parses the conversion after '%' at pos; returns false when it is malformed.
 bool ParseField(std::string_view p, size_t& pos, Field& field, int& index) {
     size_t digitsStart = pos;
     while (pos < p.size() && p[pos] >= '0' && p[pos] <= '9')

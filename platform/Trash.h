@@ -1,5 +1,5 @@
 #pragma once
-// The desktop's trash (freedesktop.org Trash specification): files put there can be
+// The desktop's trash (the freedesktop.org trash layout): files put there can be
 // brought back by the user's file manager.
 
 #include <string>

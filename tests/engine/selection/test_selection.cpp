@@ -22,13 +22,14 @@ TMemIniFile Job(const std::string& text) {
     return ini;
 }
 
-const char* kMailJob = "[Global]\nDestination=/backup\nDriveId=Drv?\nCompress=1\n"
-                       "CompressAsZip=1\nNoCompTypes=zip,gz,jpg\nDirCount=2\n"
-                       "[DirFilter]\nMask000=*cache*\nMask001=calendar-data\nCount=2\n"
-                       "[Dir000]\nEnabled=1\nSource=/home/ann/.thunderbird/x.default/\n"
-                       "FilterMode=2\nFilter=parent.lock|global-messages-db.sqlite\n"
-                       "BackupMode=1\nExclude=SQLITE-SHM,LOCK\nDirFilter=*cache*,calendar-data\n"
-                       "[Dir001]\nEnabled=0\nSource=/home/ann/.thunderbird/x.default/calendar-data\n";
+const char* kMailJob =
+    "[Global]\nDestination=/backup\nDriveId=Drv?\nCompress=1\n"
+    "CompressAsZip=1\nNoCompTypes=zip,gz,jpg\nDirCount=2\n"
+    "[DirFilter]\nMask000=*cache*\nMask001=calendar-data\nCount=2\n"
+    "[Dir000]\nEnabled=1\nSource=/home/ann/.thunderbird/x.default/\n"
+    "FilterMode=2\nFilter=parent.lock|global-messages-db.sqlite\n"
+    "BackupMode=1\nExclude=SQLITE-SHM,LOCK\nDirFilter=*cache*,calendar-data\n"
+    "[Dir001]\nEnabled=0\nSource=/home/ann/.thunderbird/x.default/calendar-data\n";
 
 TEST(EngineJob, ReadsTheKeysOfAMailJob) {
     TBackupJobSpec job;
@@ -43,10 +44,10 @@ TEST(EngineJob, ReadsTheKeysOfAMailJob) {
 
 TEST(EngineJob, InvalidJobsSayWhy) {
     const char* cases[] = {
-        "",                                                              // no Global
-        "[Global]\nDirCount=1\n[Dir000]\nSource=/a\n",                   // no destination
-        "[Global]\nDestination=/b\nDirCount=0\n",                        // no source
-        "[Global]\nDestination=/b\nDirCount=1\n[Dir000]\nSource=rel\n",  // relative source
+        "",                                                             // no Global
+        "[Global]\nDirCount=1\n[Dir000]\nSource=/a\n",                  // no destination
+        "[Global]\nDestination=/b\nDirCount=0\n",                       // no source
+        "[Global]\nDestination=/b\nDirCount=1\n[Dir000]\nSource=rel\n", // relative source
         "[Global]\nDestination=/b\nDestMode=7\nDirCount=1\n[Dir000]\nSource=/a\n",
         "[Global]\nDestination=/b\nFtpBackup=1\nDirCount=1\n[Dir000]\nSource=/a\n",
         "[Global]\nDestination=/b\nZipArchive=1\nZipSplitSize=10\nDirCount=1\n[Dir000]\n"
@@ -65,10 +66,10 @@ TEST(EngineJob, StoredNamesFollowTheStorageForm) {
         const char* name;
         const char* suffix;
     } cases[] = {
-        {false, false, 0, "a.txt", ""},     {false, false, 2, "a.txt", ".enc"},
-        {true, false, 0, "a.txt", ".gz"},   {true, false, 0, "b.jpg", ""},
-        {true, false, 3, "a.txt", ".gze"},  {true, false, 3, "b.JPG", ".enc"},
-        {true, true, 0, "a.txt", ".zip"},   {true, true, 0, "b.jpg", ".zip"},
+        {false, false, 0, "a.txt", ""},    {false, false, 2, "a.txt", ".enc"},
+        {true, false, 0, "a.txt", ".gz"},  {true, false, 0, "b.jpg", ""},
+        {true, false, 3, "a.txt", ".gze"}, {true, false, 3, "b.JPG", ".enc"},
+        {true, true, 0, "a.txt", ".zip"},  {true, true, 0, "b.jpg", ".zip"},
     };
     for (const auto& c : cases) {
         TBackupJobSpec job;
@@ -103,9 +104,9 @@ protected:
     void SetUp() override {
         root = fs::temp_directory_path() / ("txscan-" + std::to_string(getpid()));
         fs::remove_all(root);
-        for (const char* f : {"prefs.js", "parent.lock", "a.sqlite-shm", "Mail/Local/Inbox",
-                              "cache2/entries/x", "calendar-data/local.sqlite",
-                              "Mail/startupCache/y", "ImapMail/srv/INBOX"})
+        for (const char* f :
+             {"prefs.js", "parent.lock", "a.sqlite-shm", "Mail/Local/Inbox", "cache2/entries/x",
+              "calendar-data/local.sqlite", "Mail/startupCache/y", "ImapMail/srv/INBOX"})
             Write(f);
     }
     void TearDown() override { fs::remove_all(root); }
@@ -113,8 +114,8 @@ protected:
         fs::create_directories((root / rel).parent_path());
         std::ofstream(root / rel) << rel;
     }
-    std::vector<std::string> Files(const TSourceSpec& spec, std::vector<std::string> masks) {
-        auto listing = ScanSource(spec, masks, {});
+    std::vector<std::string> Files(const TSourceSpec& source, std::vector<std::string> masks) {
+        auto listing = ScanSource(source, masks, {});
         std::vector<std::string> names;
         for (const auto& f : listing.Files)
             names.push_back(f.RelPath);
@@ -134,16 +135,16 @@ TEST_F(SourceScanTest, MailProfileSelection) {
 }
 
 TEST_F(SourceScanTest, IncludedTypesAndSubFolders) {
-    TSourceSpec spec;
-    spec.Source = root.string();
-    spec.BackupMode = 0;
-    spec.IncludeTypes = {"js", "sqlite"};
-    EXPECT_EQ(Files(spec, {}),
+    TSourceSpec source;
+    source.Source = root.string();
+    source.BackupMode = 0;
+    source.IncludeTypes = {"js", "sqlite"};
+    EXPECT_EQ(Files(source, {}),
               (std::vector<std::string>{"calendar-data/local.sqlite", "prefs.js"}));
-    spec.BackupMode = 1;
-    spec.SubDirs = {"Mail"};
-    spec.IncludeDirs = true;
-    EXPECT_EQ(Files(spec, {}),
+    source.BackupMode = 1;
+    source.SubDirs = {"Mail"};
+    source.IncludeDirs = true;
+    EXPECT_EQ(Files(source, {}),
               (std::vector<std::string>{"Mail/Local/Inbox", "Mail/startupCache/y"}));
 }
 

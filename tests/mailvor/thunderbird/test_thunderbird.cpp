@@ -13,12 +13,12 @@ namespace {
 
 using namespace test;
 
-// Runs "thunderbird --headless -CreateProfile <spec>" with HOME set to home.
-void CreateProfile(const std::string& home, const std::string& spec) {
+// Runs "thunderbird --headless -CreateProfile <name and folder>" with HOME set to home.
+void CreateProfile(const std::string& home, const std::string& nameAndFolder) {
     const std::string command = "env HOME='" + home + "' XDG_CONFIG_HOME='" + home +
                                 ".config' MOZ_HEADLESS=1 timeout 60 thunderbird --headless "
                                 "-CreateProfile '" +
-                                spec + "' >/dev/null 2>&1";
+                                nameAndFolder + "' >/dev/null 2>&1";
     int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "thunderbird (scripts/packages.txt) failed: " << command;

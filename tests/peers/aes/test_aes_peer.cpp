@@ -3,6 +3,7 @@
 // the little-endian counter and the authentication code against an independent program.
 
 #include "formats/AesLib.h"
+#include "tests/formats/PeerTools.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ protected:
         const std::string cmd = "cd '" + dir_.string() + "' && 7z a -tzip -mx0 -mem=AES" +
                                 std::to_string(bits) + " -p" + pwd + " '" + zip.string() +
                                 "' plain.bin >/dev/null";
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        EXPECT_EQ(test::Shell(cmd), 0) << cmd;
         std::ifstream in(zip, std::ios::binary);
         std::vector<uint8_t> z((std::istreambuf_iterator<char>(in)), {});
         if (z.size() < 30)

@@ -4,8 +4,8 @@
 
 #include "formats/zip/TZipRead.h"
 #include "tests/common/TempDir.h"
+#include "tests/formats/PeerTools.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -17,9 +17,7 @@ namespace fs = std::filesystem;
 
 // Runs a shell command in dir with its output discarded; the exit code.
 inline int RunIn(const fs::path& dir, const std::string& command) {
-    std::string line = "cd '" + dir.string() + "' && " + command + " >/dev/null 2>&1";
-    int rc = std::system(line.c_str());
-    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return Shell("cd " + Quote(dir.string()) + " && " + command + " >/dev/null 2>&1");
 }
 
 inline std::string Noise(size_t n, uint32_t seed) {

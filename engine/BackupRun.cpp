@@ -47,15 +47,16 @@ int64_t ChangedSince(const TBackupRun& run, const TBackupState& state) {
 }
 
 void AddSource(const TBackupRun& run, const TSourceSpec& source, int64_t since, TCopyPlan& plan) {
-    TSourceListing listing = ScanSource(source, run.Job.GlobalDirMasks, [&] { return run.Stop.load(); });
+    TSourceListing listing =
+        ScanSource(source, run.Job.GlobalDirMasks, [&] { return run.Stop.load(); });
     for (const auto& error : listing.Errors)
         run.Log.Error(error);
     std::string destBase = DestinationFolder(run.RunRoot, run.Job, source.Source);
     std::string entryBase = MakeRelativePath(run.RunRoot, destBase);
     for (const auto& dir : listing.Dirs)
         plan.DestFolders.push_back(ExcludeTrailingPathDelimiter(AddPath(destBase, dir)));
-    bool perFile = run.Job.Storage() != TStorage::ZipArchive &&
-                   run.Job.Storage() != TStorage::ZipPerFolder;
+    bool perFile =
+        run.Job.Storage() != TStorage::ZipArchive && run.Job.Storage() != TStorage::ZipPerFolder;
     for (auto& file : listing.Files) {
         TCopyTask task;
         task.SourcePath = source.Source + "/" + file.RelPath;
@@ -64,8 +65,8 @@ void AddSource(const TBackupRun& run, const TSourceSpec& source, int64_t since, 
         task.StoredPath = AddPath(destBase, file.RelPath) + StoredSuffix(run.Job, file.RelPath);
         task.File = std::move(file);
         bool copy = run.Mode == TRunMode::Full || (since > 0 && ChangeTime(task.File) >= since) ||
-                    (since == 0 && (!perFile || run.Mode != TRunMode::Normal ||
-                                    !StoredCopyIsCurrent(run, task)));
+                    (since == 0 &&
+                     (!perFile || run.Mode != TRunMode::Normal || !StoredCopyIsCurrent(run, task)));
         if (copy)
             plan.Tasks.push_back(std::move(task));
         else
@@ -156,14 +157,14 @@ int RunBackup(const TBackupRun& run) {
     TCopyPlan plan;
     bool sourceMissing = false;
     for (const auto& source : run.Job.Sources) {
-        if (!DirectoryExists(source.Source) && BelowExistingSource(run.Job, source.Source)) {
-            run.Log.Info(SafeFormat(_("Nothing to copy, folder does not exist: %s"),
-                                    {source.Source}));
-            continue;
-        }
         if (!DirectoryExists(source.Source)) {
-            run.Log.Error(SafeFormat(_("Source directory not found: %s"), {source.Source}));
-            sourceMissing = true;
+            if (BelowExistingSource(run.Job, source.Source)) {
+                run.Log.Info(
+                    SafeFormat(_("Nothing to copy, folder does not exist: %s"), {source.Source}));
+            } else {
+                run.Log.Error(SafeFormat(_("Source directory not found: %s"), {source.Source}));
+                sourceMissing = true;
+            }
             continue;
         }
         AddSource(run, source, since, plan);

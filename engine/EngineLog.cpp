@@ -1,7 +1,7 @@
 #include "engine/EngineLog.h"
 
-#include "formats/PathUtils.h"
 #include "formats/FileUtils.h"
+#include "formats/PathUtils.h"
 #include "foundation/PlaceHolderText.h"
 #include "foundation/PlaceHolders.h"
 #include "platform/Clock.h"
@@ -49,10 +49,13 @@ void TEngineLog::Write(const std::string& line, bool console) {
 
 void TEngineLog::BeginSection(const std::string& what, const std::string& jobName) {
     Write("", false);
-    Write("Tresorix - " + FormatSystemTime("%Y-%m-%d %H:%M:%S") + " - " + what + ": " + jobName, true);
+    Write("Tresorix - " + FormatSystemTime("%Y-%m-%d %H:%M:%S") + " - " + what + ": " + jobName,
+          true);
 }
 
-void TEngineLog::Info(const std::string& line) { Write(line, true); }
+void TEngineLog::Info(const std::string& line) {
+    Write(line, true);
+}
 
 void TEngineLog::Detail(const std::string& line) {
     if (FKind >= 2)

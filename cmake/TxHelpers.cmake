@@ -58,15 +58,19 @@ function(tx_add_library name)
   endif()
 endfunction()
 
-# tx_add_test(NAME SOURCES files... DEPENDS libs... [PROGRAMS targets...] [GUI] [SLOW])
+# tx_add_test(NAME SOURCES files... DEPENDS libs... [PROGRAMS targets...] [LOCK name]
+#             [GUI] [SLOW])
 # GoogleTest tests are discovered one by one; GUI tests are Qt Test programs that
 # run offscreen with a fixed language. PROGRAMS are built before the test that runs them.
-# SLOW labels every test "slow".
+# Tests with the same LOCK never run at the same time. SLOW labels every test "slow".
 function(tx_add_test name)
-  cmake_parse_arguments(ARG "GUI;SLOW" "" "SOURCES;DEPENDS;PROGRAMS" ${ARGN})
-  set(labels "")
+  cmake_parse_arguments(ARG "GUI;SLOW" "LOCK" "SOURCES;DEPENDS;PROGRAMS" ${ARGN})
+  set(properties "")
   if(ARG_SLOW)
-    set(labels LABELS slow)
+    list(APPEND properties LABELS slow)
+  endif()
+  if(ARG_LOCK)
+    list(APPEND properties RESOURCE_LOCK ${ARG_LOCK})
   endif()
   if(ARG_GUI AND NOT TX_GUI)
     return()
@@ -87,10 +91,10 @@ function(tx_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;LANGUAGE="
-      TIMEOUT 300)
+      TIMEOUT 300 ${properties})
   else()
     target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8;LANGUAGE=" TIMEOUT 600 ${labels})
+      PROPERTIES ENVIRONMENT "LANG=C.UTF-8;LC_ALL=C.UTF-8;LANGUAGE=" TIMEOUT 600 ${properties})
   endif()
 endfunction()

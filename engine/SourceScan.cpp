@@ -6,10 +6,13 @@
 #include "platform/TextCase.h"
 #include "platform/Translation.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
+#include <iterator>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 namespace tx {
 
@@ -46,45 +49,104 @@ std::vector<std::string> Components(const std::string& relDir) {
     return parts;
 }
 
+// File systems the kernel makes up (processes, devices, control groups) and memory file
+// systems that vanish at shutdown (such as /run): a walk does not cross into them.
+bool IsSystemFileSystem(const std::string& path) {
+    static constexpr unsigned long kTypes[] = {
+        0x9fa0,     // proc
+        0x62656572, // sysfs
+        0x01021994, // tmpfs, devtmpfs
+        0x858458f6, // ramfs
+        0x1cd1,     // devpts
+        0x0027e0eb, // cgroup
+        0x63677270, // cgroup2
+        0x73636673, // securityfs
+        0x64626720, // debugfs
+        0x74726163, // tracefs
+        0xcafe4a11, // bpf
+        0x6165676c, // pstore
+        0x62656570, // configfs
+        0x65735543, // fusectl
+        0x42494e4d, // binfmt_misc
+        0x19800202, // mqueue
+        0x958458f6, // hugetlbfs
+        0xde5e81e4, // efivarfs
+        0x6e736673, // nsfs
+        0xf97cff8c, // selinuxfs
+        0x0187,     // autofs
+    };
+    struct statfs fs {};
+    if (statfs(path.c_str(), &fs) != 0)
+        return false;
+    auto type = static_cast<unsigned long>(fs.f_type);
+    return std::find(std::begin(kTypes), std::end(kTypes), type) != std::end(kTypes);
+}
+
 class Walker {
 public:
     Walker(const std::string& root, const TSourceSelector& selector,
-           const std::function<bool()>& stop, TSourceListing& out)
-        : FRoot(root), FSelector(selector), FStop(stop), FOut(out) {}
+           const std::vector<std::string>& excluded, const std::function<bool()>& stop,
+           TSourceListing& out)
+        : FRoot(root), FSelector(selector), FStop(stop), FOut(out) {
+        for (const auto& dir : excluded) {
+            struct stat st {};
+            if (!dir.empty() && stat(dir.c_str(), &st) == 0)
+                FExcluded.push_back({st.st_dev, st.st_ino});
+        }
+    }
 
-    void Walk(const std::string& relDir) {
+    void WalkRoot() {
+        struct stat st {};
+        if (stat(FRoot.c_str(), &st) == 0 && IsExcluded(st)) {
+            LeaveOut(FRoot);
+            return;
+        }
+        Walk("", st.st_dev);
+    }
+
+private:
+    struct TFolderId {
+        dev_t Dev;
+        ino_t Ino;
+    };
+
+    void Walk(const std::string& relDir, dev_t device) {
         FOut.Dirs.push_back(relDir);
-        std::string dirPath = relDir.empty() ? FRoot : FRoot + "/" + relDir;
+        std::string dirPath = relDir.empty() ? FRoot : AddPath(FRoot, relDir);
         DIR* dir = opendir(dirPath.c_str());
         if (!dir) {
             Error(dirPath, errno);
             return;
         }
-        std::vector<std::string> subDirs;
+        std::vector<std::pair<std::string, dev_t>> subDirs;
         while (dirent* entry = readdir(dir)) {
             if (FStop && FStop())
                 break;
             std::string name = entry->d_name;
             if (IsRealEntry(name))
-                Visit(relDir, dirPath, name, subDirs);
+                Visit(relDir, dirPath, name, device, subDirs);
         }
         closedir(dir);
-        for (const auto& sub : subDirs)
-            Walk(relDir + sub + "/");
+        for (const auto& [sub, subDevice] : subDirs)
+            Walk(relDir + sub + "/", subDevice);
     }
 
-private:
     void Visit(const std::string& relDir, const std::string& dirPath, const std::string& name,
-               std::vector<std::string>& subDirs) {
-        std::string path = dirPath + "/" + name;
+               dev_t device, std::vector<std::pair<std::string, dev_t>>& subDirs) {
+        std::string path = AddPath(dirPath, name);
         struct stat st {};
         if (lstat(path.c_str(), &st) != 0) {
             Error(path, errno);
             return;
         }
         if (S_ISDIR(st.st_mode)) {
-            if (FSelector.EntersDir(name))
-                subDirs.push_back(name);
+            if (IsExcluded(st))
+                LeaveOut(path);
+            else if (st.st_dev != device && IsSystemFileSystem(path))
+                FOut.Skipped.push_back(
+                    SafeFormat(_("Left out \"%s\": a system file system"), {path}));
+            else if (FSelector.EntersDir(name))
+                subDirs.emplace_back(name, st.st_dev);
             return;
         }
         // Links to files are backed up as the files they name; links to folders and
@@ -102,15 +164,26 @@ private:
         FOut.Files.push_back(std::move(file));
     }
 
+    bool IsExcluded(const struct stat& st) const {
+        return std::any_of(FExcluded.begin(), FExcluded.end(), [&](const TFolderId& id) {
+            return id.Dev == st.st_dev && id.Ino == st.st_ino;
+        });
+    }
+
+    void LeaveOut(const std::string& path) {
+        FOut.Skipped.push_back(SafeFormat(_("Left out \"%s\": the backup's destination"), {path}));
+    }
+
     void Error(const std::string& path, int code) {
-        FOut.Errors.push_back(SafeFormat(_("Could not read \"%s\": %s"), {path,
-                                                                         SystemErrorText(code)}));
+        FOut.Errors.push_back(
+            SafeFormat(_("Could not read \"%s\": %s"), {path, SystemErrorText(code)}));
     }
 
     const std::string& FRoot;
     const TSourceSelector& FSelector;
     const std::function<bool()>& FStop;
     TSourceListing& FOut;
+    std::vector<TFolderId> FExcluded;
 };
 
 } // namespace
@@ -180,11 +253,12 @@ bool TSourceSelector::EntersDir(const std::string& name) const {
 }
 
 TSourceListing ScanSource(const TSourceSpec& source, const std::vector<std::string>& globalMasks,
+                          const std::vector<std::string>& excluded,
                           const std::function<bool()>& stop) {
     TSourceListing listing;
     TSourceSelector selector(source, globalMasks);
-    Walker walker(source.Source, selector, stop, listing);
-    walker.Walk("");
+    Walker walker(source.Source, selector, excluded, stop, listing);
+    walker.WalkRoot();
     return listing;
 }
 

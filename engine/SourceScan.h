@@ -25,8 +25,9 @@ struct TSourceFile {
 
 struct TSourceListing {
     std::vector<TSourceFile> Files;
-    std::vector<std::string> Dirs;   // every folder taken, relative ("" is the source itself)
-    std::vector<std::string> Errors; // one message per folder or file that could not be read
+    std::vector<std::string> Dirs;    // every folder taken, relative ("" is the source itself)
+    std::vector<std::string> Errors;  // one message per folder or file that could not be read
+    std::vector<std::string> Skipped; // one message per folder left out on purpose
 };
 
 class TSourceSelector {
@@ -50,8 +51,12 @@ private:
     std::unique_ptr<TTextFilter> FDirFilter;
 };
 
-// Lists the source. 'stop' is asked between entries; true ends the walk early.
+// Lists the source. The folders in 'excluded' (the backup's own destination) are left
+// out wherever they lie, and so are file systems of the kernel and of memory met below
+// the source (proc, sysfs, tmpfs, ...). 'stop' is asked between entries; true ends the
+// walk early.
 TSourceListing ScanSource(const TSourceSpec& source, const std::vector<std::string>& globalMasks,
+                          const std::vector<std::string>& excluded,
                           const std::function<bool()>& stop);
 
 } // namespace tx

@@ -115,7 +115,7 @@ protected:
         std::ofstream(root / rel) << rel;
     }
     std::vector<std::string> Files(const TSourceSpec& source, std::vector<std::string> masks) {
-        auto listing = ScanSource(source, masks, {});
+        auto listing = ScanSource(source, masks, {}, {});
         std::vector<std::string> names;
         for (const auto& f : listing.Files)
             names.push_back(f.RelPath);

@@ -47,8 +47,10 @@ int64_t ChangedSince(const TBackupRun& run, const TBackupState& state) {
 }
 
 void AddSource(const TBackupRun& run, const TSourceSpec& source, int64_t since, TCopyPlan& plan) {
-    TSourceListing listing =
-        ScanSource(source, run.Job.GlobalDirMasks, [&] { return run.Stop.load(); });
+    TSourceListing listing = ScanSource(source, run.Job.GlobalDirMasks, {run.DestRoot, run.RunRoot},
+                                        [&] { return run.Stop.load(); });
+    for (const auto& note : listing.Skipped)
+        run.Log.Info(note);
     for (const auto& error : listing.Errors)
         run.Log.Error(error);
     std::string destBase = DestinationFolder(run.RunRoot, run.Job, source.Source);
@@ -59,7 +61,7 @@ void AddSource(const TBackupRun& run, const TSourceSpec& source, int64_t since, 
         run.Job.Storage() != TStorage::ZipArchive && run.Job.Storage() != TStorage::ZipPerFolder;
     for (auto& file : listing.Files) {
         TCopyTask task;
-        task.SourcePath = source.Source + "/" + file.RelPath;
+        task.SourcePath = AddPath(source.Source, file.RelPath);
         task.DestFolder = ExtractFileDir(AddPath(destBase, file.RelPath));
         task.EntryName = AddPath(entryBase, file.RelPath);
         task.StoredPath = AddPath(destBase, file.RelPath) + StoredSuffix(run.Job, file.RelPath);

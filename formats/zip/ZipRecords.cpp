@@ -169,7 +169,7 @@ bool ParseZip64End(const unsigned char* p, EndInfo& end) {
     end.thisDisk = Get32(p + 16);
     end.dirDisk = Get32(p + 20) & 0xFFFF;
     end.entriesOnDisk = Get64(p + 24);
-    end.entries = Get64(p + 32) & kMax32;
+    end.entries = Get64(p + 32);
     end.dirSize = Get64(p + 40);
     end.dirOffset = Get64(p + 48);
     return true;

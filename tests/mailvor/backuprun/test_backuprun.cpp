@@ -2,6 +2,7 @@
 #include "foundation/InitProg.h"
 #include "mailvor/BackupRun.h"
 #include "tests/common/TempDir.h"
+#include "tests/common/Unprivileged.h"
 #include "tests/mailvor/FakeEngine.h"
 #include "tests/mailvor/MailvorFixture.h"
 
@@ -142,16 +143,16 @@ TEST_F(BackupRunTest, EngineFailureIsReported) {
 }
 
 TEST_F(BackupRunTest, UnwritableProfilePathsAreShownAndTheRunGoesOn) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes everywhere";
-    FSettings.RealDir = FDir.File("ro");
-    fs::create_directories(FSettings.RealDir);
-    ::chmod(FSettings.RealDir.c_str(), 0555);
-    EXPECT_TRUE(Run());
-    ::chmod(FSettings.RealDir.c_str(), 0755);
-    ASSERT_EQ(FPrompts.Errors.size(), 1u);
-    EXPECT_NE(FPrompts.Errors[0].find("bu-profiles.ini"), std::string::npos);
-    EXPECT_TRUE(FEngine.Ran());
+    test::RunUnprivileged([&] {
+        FSettings.RealDir = FDir.File("ro");
+        fs::create_directories(FSettings.RealDir);
+        ::chmod(FSettings.RealDir.c_str(), 0555);
+        EXPECT_TRUE(Run());
+        ::chmod(FSettings.RealDir.c_str(), 0755);
+        ASSERT_EQ(FPrompts.Errors.size(), 1u);
+        EXPECT_NE(FPrompts.Errors[0].find("bu-profiles.ini"), std::string::npos);
+        EXPECT_TRUE(FEngine.Ran());
+    });
 }
 
 class JobLogPathTest : public testing::Test {

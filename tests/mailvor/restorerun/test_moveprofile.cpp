@@ -1,4 +1,5 @@
 #include "mailvor/FolderMove.h"
+#include "tests/common/Unprivileged.h"
 #include "tests/mailvor/restorerun/ProfileHome.h"
 
 #include <algorithm>
@@ -87,15 +88,15 @@ TEST_F(FolderMoveTest, FailureInTheMiddleLosesNothing) {
 }
 
 TEST_F(FolderMoveTest, UnreadableFileStopsTheMove) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    WriteFile("dst/mine.txt", "mine");
-    ::chmod(FDir.File("src/Mail/Local Folders/Inbox").c_str(), 0);
-    int rc = MoveFolder(FDir.File("src"), FDir.File("dst"), nullptr);
-    ::chmod(FDir.File("src/Mail/Local Folders/Inbox").c_str(), 0600);
-    EXPECT_EQ(rc, EACCES);
-    EXPECT_EQ(TreeOf(FDir.File("src")), FTree);
-    EXPECT_EQ(TreeOf(FDir.File("dst")), std::vector<std::string>{"mine.txt=mine"});
+    test::RunUnprivileged([&] {
+        WriteFile("dst/mine.txt", "mine");
+        ::chmod(FDir.File("src/Mail/Local Folders/Inbox").c_str(), 0);
+        int rc = MoveFolder(FDir.File("src"), FDir.File("dst"), nullptr);
+        ::chmod(FDir.File("src/Mail/Local Folders/Inbox").c_str(), 0600);
+        EXPECT_EQ(rc, EACCES);
+        EXPECT_EQ(TreeOf(FDir.File("src")), FTree);
+        EXPECT_EQ(TreeOf(FDir.File("dst")), std::vector<std::string>{"mine.txt=mine"});
+    });
 }
 
 TEST_F(FolderMoveTest, IntoItsOwnSubfolderIsRefused) {

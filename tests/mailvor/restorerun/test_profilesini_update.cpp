@@ -1,4 +1,5 @@
 #include "mailvor/ProfilesIniUpdate.h"
+#include "tests/common/Unprivileged.h"
 #include "tests/mailvor/restorerun/ProfileHome.h"
 
 #include <filesystem>
@@ -77,19 +78,19 @@ TEST_F(UpdateProfilesIniTest, WrittenBackInTheEncodingItWasRead) {
 }
 
 TEST_F(UpdateProfilesIniTest, UnwritableFileIsReportedAndKept) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes everywhere";
-    const std::string before = ReadBytes(ProfilesFile());
-    ::chmod(FHome.Below(".thunderbird").c_str(), 0555);
-    ::chmod(ProfilesFile().c_str(), 0444);
-    EXPECT_FALSE(UpdateProfilesIni(FProfiles, kKey, FHome.Below("x"), FPrompts));
-    ::chmod(FHome.Below(".thunderbird").c_str(), 0755);
-    ::chmod(ProfilesFile().c_str(), 0644);
-    EXPECT_EQ(ReadBytes(ProfilesFile()), before);
-    EXPECT_EQ(FPrompts.Errors,
-              std::vector<std::string>{"Error writing to \"" + ProfilesFile() + "\""});
-    EXPECT_FALSE(UpdateProfilesIni(FProfiles, "not listed", FHome.Below("x"), FPrompts));
-    EXPECT_EQ(FPrompts.Errors.size(), 1u);
+    test::RunUnprivileged([&] {
+        const std::string before = ReadBytes(ProfilesFile());
+        ::chmod(FHome.Below(".thunderbird").c_str(), 0555);
+        ::chmod(ProfilesFile().c_str(), 0444);
+        EXPECT_FALSE(UpdateProfilesIni(FProfiles, kKey, FHome.Below("x"), FPrompts));
+        ::chmod(FHome.Below(".thunderbird").c_str(), 0755);
+        ::chmod(ProfilesFile().c_str(), 0644);
+        EXPECT_EQ(ReadBytes(ProfilesFile()), before);
+        EXPECT_EQ(FPrompts.Errors,
+                  std::vector<std::string>{"Error writing to \"" + ProfilesFile() + "\""});
+        EXPECT_FALSE(UpdateProfilesIni(FProfiles, "not listed", FHome.Below("x"), FPrompts));
+        EXPECT_EQ(FPrompts.Errors.size(), 1u);
+    });
 }
 
 } // namespace

@@ -127,6 +127,11 @@ void TNewPwdDialog::done(int result) {
 
 bool TNewPwdDialog::CheckEntries() {
     const QString pwd = edtPwd->text();
+    // A confirmed password protects data: an empty one would protect nothing.
+    if (FConf && pwd.isEmpty() && edtRepPwd->text().isEmpty()) {
+        Refuse(QStr(_("Please enter a password!")), edtPwd);
+        return false;
+    }
     if (FConf && (pwd != edtRepPwd->text() || (!pwd.isEmpty() && pwd.length() < FMinLen))) {
         if (pwd.length() < FMinLen) {
             Refuse(QStr(SafeFormat(_("Minimum length of password is %u characters"), {FMinLen})),

@@ -25,7 +25,7 @@ public:
     explicit TNewPwdDialog(QWidget* parent = nullptr);
 
     // With `show` both fields start with pwd and "Show password" is offered. With `confirm`
-    // OK needs both fields equal and either empty or at least minLen characters long.
+    // OK needs both fields equal, not empty and at least minLen characters long.
     // True only for OK; then pwd holds the entered password, else it is unchanged.
     bool Execute(QPoint pos, const QString& title, QString& pwd, bool confirm, bool show,
                  int minLen);

@@ -49,7 +49,8 @@ Internal::TJobValues CopyValues(const TBackupSettings& s, const TMailvorOptions&
             {"CompressAsZip", "1"},
             {"NoCompTypes", std::string(kNoCompTypes)},
             {"Encrypt", std::to_string(encrypt)},
-            {"FixPassword", Flag(s.FixPassword)},
+            // A fixed password that is empty is none: the engine then asks for one.
+            {"FixPassword", Flag(s.FixPassword && !s.CryptPwd.empty())},
             {"Password", EncryptPasswordText(BuildTextKey(), s.CryptPwd)},
             {"LogFile", std::to_string(logFile)},
             {"LogName", o.LogDir + "%taskname%.log"}};

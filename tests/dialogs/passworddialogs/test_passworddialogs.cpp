@@ -87,10 +87,19 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("focus");
         const QString tooShort = "Minimum length of password is 8 characters";
-        QTest::newRow("both empty: no password") << true << 8 << ""
-                                                 << ""
-                                                 << ""
-                                                 << "";
+        // A confirmed password encrypts: an empty one would leave the data unprotected.
+        QTest::newRow("both empty") << true << 8 << ""
+                                    << ""
+                                    << "Please enter a password!"
+                                    << "edtPwd";
+        QTest::newRow("both empty, no minimum") << true << 0 << ""
+                                                << ""
+                                                << "Please enter a password!"
+                                                << "edtPwd";
+        QTest::newRow("empty without confirmation") << false << 8 << ""
+                                                    << ""
+                                                    << ""
+                                                    << "";
         QTest::newRow("equal, long enough") << true << 8 << "abcdefgh"
                                             << "abcdefgh"
                                             << ""

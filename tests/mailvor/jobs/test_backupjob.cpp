@@ -5,6 +5,7 @@
 #include "mailvor/BackupJob.h"
 #include "mailvor/JobNames.h"
 #include "tests/common/TempDir.h"
+#include "tests/common/Unprivileged.h"
 #include "tests/mailvor/MailvorFixture.h"
 
 #include <filesystem>
@@ -198,6 +199,33 @@ TEST_F(BackupJobTest, SettingsComeBackAsTheyWereWritten) {
                                       "/tmp/a7,/tmp/a8,/tmp/a9");
 }
 
+// The engine takes FixPassword=1 at its word: with an empty Password it would encrypt with
+// no password at all. Without a fixed password it asks for one, or refuses to run unattended.
+TEST_F(BackupJobTest, FixedPasswordIsWrittenOnlyWithAPassword) {
+    const struct {
+        bool encrypt;
+        bool fixPassword;
+        std::string password;
+        std::string fixWritten;
+    } cases[] = {
+        {true, true, "s\xE9same", "1"},
+        {true, true, "", "0"},
+        {true, false, "", "0"},
+        {false, false, "", "0"},
+    };
+    for (const auto& c : cases) {
+        TBackupSettings s = ProfileSettings();
+        s.EncryptFiles = c.encrypt;
+        s.FixPassword = c.fixPassword;
+        s.CryptPwd = c.password;
+        ASSERT_TRUE(Write(s));
+        auto job = Job();
+        EXPECT_EQ(job.ReadString("Global", "FixPassword", ""), c.fixWritten) << c.password;
+        EXPECT_EQ(DecryptPasswordText(BuildTextKey(), job.ReadString("Global", "Password", "")),
+                  c.password);
+    }
+}
+
 TEST_F(BackupJobTest, ReadingAppliesTheDefaultsAndDependencies) {
     const struct {
         const char* global;
@@ -294,17 +322,19 @@ TEST_F(BackupJobTest, JobThatCannotBeSavedIsReported) {
     ASSERT_EQ(FPrompts.Errors.size(), 1u);
     EXPECT_EQ(FPrompts.Errors[0], "Error saving task \"" + missingFolder + "\"!");
     EXPECT_FALSE(std::filesystem::exists(missingFolder));
+}
 
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
-    // A job that cannot be read would lose the entries it holds: it is left alone.
-    const std::string old = "[Global]\r\nZipArchive=1\r\n";
-    WriteBytes(FJob, old);
-    ::chmod(FJob.c_str(), 0200);
-    EXPECT_FALSE(Write(ProfileSettings()));
-    ::chmod(FJob.c_str(), 0600);
-    EXPECT_EQ(ReadBytes(FJob), old);
-    EXPECT_EQ(FPrompts.Errors.size(), 2u);
+// A job that cannot be read would lose the entries it holds: it is left alone.
+TEST_F(BackupJobTest, JobThatCannotBeReadIsLeftAlone) {
+    test::RunUnprivileged([&] {
+        const std::string old = "[Global]\r\nZipArchive=1\r\n";
+        WriteBytes(FJob, old);
+        ::chmod(FJob.c_str(), 0200);
+        EXPECT_FALSE(Write(ProfileSettings()));
+        ::chmod(FJob.c_str(), 0600);
+        EXPECT_EQ(ReadBytes(FJob), old);
+        EXPECT_EQ(FPrompts.Errors.size(), 1u);
+    });
 }
 
 } // namespace

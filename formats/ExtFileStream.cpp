@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tx {
@@ -15,7 +16,7 @@ namespace {
 
 int OpenFlags(uint16_t mode) {
     if ((mode & 0xFF00) == fmCreate)
-        return O_RDWR | O_CREAT | O_TRUNC;
+        return O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW;
     switch (mode & 3) {
     case fmOpenWrite:
         return O_WRONLY;
@@ -36,6 +37,56 @@ int OpenOrThrow(const std::string& fileName, uint16_t mode, mode_t rights) {
             SafeFormat(pattern, {ExpandFileName(fileName), OsErrorMessage(code)}), code);
     }
     return fd;
+}
+
+bool IsLink(const std::string& name) {
+    struct stat st {};
+    return ::lstat(name.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Opens what has the name for writing (creating a file where nothing has it), never
+// through a link: -1 with ELOOP when a link has the name, or with EMLINK when a regular
+// file there has other names too (hard links). A regular file is emptied; another kind of
+// entry (a device) is written as it is.
+int OpenExisting(const std::string& name, int flags) {
+    int fd = ::open(name.c_str(), flags | O_CREAT | O_NONBLOCK, 0666);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    int code = 0;
+    if (::fstat(fd, &st) != 0)
+        code = errno;
+    else if (S_ISREG(st.st_mode) && st.st_nlink > 1)
+        code = EMLINK;
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
+             (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0))
+        code = errno;
+    if (code == 0)
+        return fd;
+    ::close(fd);
+    errno = code;
+    return -1;
+}
+
+// Opens a destination for writing, never through a link: without overwrite the name
+// must be free; with overwrite a link at the name, or a file that has other names too,
+// is removed and a new file created in its place.
+int OpenDestination(const std::string& name, bool overwrite, int flags) {
+    flags |= O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
+    if (!overwrite)
+        return ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        int fd = OpenExisting(name, flags);
+        if (fd >= 0 || (errno != EMLINK && !(errno == ELOOP && IsLink(name))))
+            return fd;
+        if (::unlink(name.c_str()) != 0 && errno != ENOENT)
+            return -1;
+        fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -77,10 +128,7 @@ int TExtFileStream::Write(const void* buffer, size_t count, size_t& actual) {
 
 TWriteFileStream::TWriteFileStream(const std::string& fileName, bool overwrite, uint32_t writeMode,
                                    uint16_t) {
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (overwrite ? O_TRUNC : O_EXCL);
-    if (writeMode & wmWriteThrough)
-        flags |= O_DSYNC;
-    int fd = ::open(fileName.c_str(), flags, 0666);
+    int fd = OpenDestination(fileName, overwrite, (writeMode & wmWriteThrough) ? O_DSYNC : 0);
     if (fd < 0) {
         int code = errno;
         throw EWriteFileStreamError(SystemErrorText(code), code);

@@ -10,7 +10,8 @@
 namespace tx {
 
 // File modes: access in the low two bits, sharing in bits 4-6 (Linux has no share
-// modes; the bits are accepted and ignored). A high byte of 0xFF creates or truncates.
+// modes; the bits are accepted and ignored). A high byte of 0xFF creates or truncates,
+// never through a symbolic link at the name.
 constexpr uint16_t fmOpenRead = 0x0000;
 constexpr uint16_t fmOpenWrite = 0x0001;
 constexpr uint16_t fmOpenReadWrite = 0x0002;
@@ -56,8 +57,10 @@ public:
 constexpr uint32_t wmSequentialScan = 0x08000000;
 constexpr uint32_t wmWriteThrough = 0x80000000;
 
-// A destination file opened for writing only: created new, or replacing an existing
-// file when overwrite is set. Raises EWriteFileStreamError with SystemErrorText.
+// A destination file opened for writing only, never through a link: created new (the
+// name must be free), or with overwrite emptying a file of that name; a link there, or a
+// file with other names too (hard links), is removed and a new file made. Raises
+// EWriteFileStreamError with SystemErrorText.
 class TWriteFileStream : public THandleStream {
 public:
     TWriteFileStream(const std::string& fileName, bool overwrite,

@@ -21,19 +21,46 @@ bool IsHiddenName(const std::string& path) {
     return name.size() > 1 && name[0] == '.' && IsRealEntry(name);
 }
 
-int StatEntry(const std::string& path, bool followLinks, struct stat& st) {
-    int rc = followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st);
-    return rc == 0 ? 0 : errno;
-}
+// The entry the attribute routines work on: an open file, or a name (with or without
+// following a link at it).
+struct TEntryRef {
+    const std::string& Path; // also decides the hidden bit
+    bool Follow = true;
+    int Fd = -1;
+
+    int Stat(struct stat& st) const {
+        int rc = Fd >= 0  ? ::fstat(Fd, &st)
+                 : Follow ? ::stat(Path.c_str(), &st)
+                          : ::lstat(Path.c_str(), &st);
+        return rc == 0 ? 0 : errno;
+    }
+    ssize_t GetXattr(char* text, size_t size) const {
+        return Fd >= 0  ? ::fgetxattr(Fd, kDosAttribName, text, size)
+               : Follow ? ::getxattr(Path.c_str(), kDosAttribName, text, size)
+                        : ::lgetxattr(Path.c_str(), kDosAttribName, text, size);
+    }
+    int SetXattr(const char* text, size_t size) const {
+        return Fd >= 0  ? ::fsetxattr(Fd, kDosAttribName, text, size, 0)
+               : Follow ? ::setxattr(Path.c_str(), kDosAttribName, text, size, 0)
+                        : ::lsetxattr(Path.c_str(), kDosAttribName, text, size, 0);
+    }
+    int RemoveXattr() const {
+        return Fd >= 0  ? ::fremovexattr(Fd, kDosAttribName)
+               : Follow ? ::removexattr(Path.c_str(), kDosAttribName)
+                        : ::lremovexattr(Path.c_str(), kDosAttribName);
+    }
+    int Chmod(mode_t mode) const {
+        return Fd >= 0 ? ::fchmod(Fd, mode) : ::chmod(Path.c_str(), mode);
+    }
+};
 
 enum class TDosAttrib { Value, Missing, Other };
 
 // Samba's text form "0x20". Missing also where the file system keeps no extended
 // attributes; Other for another form or a failure to read it.
-TDosAttrib ReadDosAttribRaw(const std::string& path, bool followLinks, uint32_t& value) {
+TDosAttrib ReadDosAttribRaw(const TEntryRef& entry, uint32_t& value) {
     char text[64] = {};
-    ssize_t n = followLinks ? ::getxattr(path.c_str(), kDosAttribName, text, sizeof text - 1)
-                            : ::lgetxattr(path.c_str(), kDosAttribName, text, sizeof text - 1);
+    ssize_t n = entry.GetXattr(text, sizeof text - 1);
     if (n < 0)
         return errno == ENODATA || errno == ENOTSUP ? TDosAttrib::Missing : TDosAttrib::Other;
     if (n < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X'))
@@ -46,35 +73,29 @@ TDosAttrib ReadDosAttribRaw(const std::string& path, bool followLinks, uint32_t&
     return TDosAttrib::Value;
 }
 
-bool ReadDosAttrib(const std::string& path, bool followLinks, uint32_t& value) {
-    return ReadDosAttribRaw(path, followLinks, value) == TDosAttrib::Value;
-}
-
 bool NoXattrSupport(int code) {
     return code == ENOTSUP || code == EPERM || code == ENODATA;
 }
 
-int WriteDosAttrib(const std::string& path, bool followLinks, uint32_t value, bool isDir) {
+int WriteDosAttrib(const TEntryRef& entry, uint32_t value, bool isDir) {
     uint32_t implied = isDir ? 0 : faArchive;
     int rc;
     if (value == implied) {
-        rc = followLinks ? ::removexattr(path.c_str(), kDosAttribName)
-                         : ::lremovexattr(path.c_str(), kDosAttribName);
+        rc = entry.RemoveXattr();
     } else {
         char text[16];
         int len = std::snprintf(text, sizeof text, "0x%x", value);
-        rc = followLinks ? ::setxattr(path.c_str(), kDosAttribName, text, len + 1, 0)
-                         : ::lsetxattr(path.c_str(), kDosAttribName, text, len + 1, 0);
+        rc = entry.SetXattr(text, static_cast<size_t>(len) + 1);
     }
     return rc == 0 || NoXattrSupport(errno) ? 0 : errno;
 }
 
-int SetReadOnly(const std::string& path, const struct stat& st, bool readOnly) {
+int SetReadOnly(const TEntryRef& entry, const struct stat& st, bool readOnly) {
     mode_t mode = st.st_mode & 07777;
     mode_t wanted = readOnly ? mode & ~mode_t{0222} : mode | S_IWUSR;
     if (wanted == mode || S_ISLNK(st.st_mode))
         return 0;
-    return ::chmod(path.c_str(), wanted) == 0 ? 0 : errno;
+    return entry.Chmod(wanted) == 0 ? 0 : errno;
 }
 
 // The bits SetFileAttr keeps in the extended attribute.
@@ -84,15 +105,15 @@ uint32_t StoredBits(const std::string& path, uint32_t attr) {
 }
 
 // Whether the entry carries already what SetFileAttr would give it.
-bool CarriesAttr(const std::string& path, bool followLinks, const struct stat& st, uint32_t attr) {
+bool CarriesAttr(const TEntryRef& entry, const struct stat& st, uint32_t attr) {
     mode_t mode = st.st_mode & 07777;
     bool readOnly = (attr & faReadOnly) != 0;
     if (!S_ISLNK(st.st_mode) && (readOnly ? (mode & 0222) != 0 : (mode & S_IWUSR) == 0))
         return false;
     uint32_t implied = S_ISDIR(st.st_mode) ? 0 : faArchive;
-    uint32_t stored = StoredBits(path, attr);
+    uint32_t stored = StoredBits(entry.Path, attr);
     uint32_t present = 0;
-    switch (ReadDosAttribRaw(path, followLinks, present)) {
+    switch (ReadDosAttribRaw(entry, present)) {
     case TDosAttrib::Missing:
         return stored == implied;
     case TDosAttrib::Value:
@@ -102,24 +123,30 @@ bool CarriesAttr(const std::string& path, bool followLinks, const struct stat& s
     }
 }
 
-int SetAttrOfEntry(const std::string& path, bool followLinks, const struct stat& st,
-                   uint32_t attr) {
+int SetAttrOfEntry(const TEntryRef& entry, const struct stat& st, uint32_t attr) {
     bool readOnly = (attr & faReadOnly) != 0;
     // A read-only entry refuses its extended attributes: write them while it is writable.
     if (!readOnly)
-        if (int rc = SetReadOnly(path, st, false))
+        if (int rc = SetReadOnly(entry, st, false))
             return rc;
-    if (int rc = WriteDosAttrib(path, followLinks, StoredBits(path, attr), S_ISDIR(st.st_mode)))
+    if (int rc = WriteDosAttrib(entry, StoredBits(entry.Path, attr), S_ISDIR(st.st_mode)))
         return rc;
-    return readOnly ? SetReadOnly(path, st, true) : 0;
+    return readOnly ? SetReadOnly(entry, st, true) : 0;
+}
+
+int UpdateAttr(const TEntryRef& entry, uint32_t attr) {
+    struct stat st {};
+    if (int rc = entry.Stat(st))
+        return rc;
+    return CarriesAttr(entry, st, attr) ? 0 : SetAttrOfEntry(entry, st, attr);
 }
 
 } // namespace
 
 uint32_t FileAttrOfEntry(const std::string& path, mode_t mode, bool followLinks) {
     uint32_t stored = 0;
-    uint32_t attr = ReadDosAttrib(path, followLinks, stored) ? stored & ~kEntryBits
-                                                             : (S_ISDIR(mode) ? 0 : faArchive);
+    bool known = ReadDosAttribRaw({path, followLinks}, stored) == TDosAttrib::Value;
+    uint32_t attr = known ? stored & ~kEntryBits : (S_ISDIR(mode) ? 0 : faArchive);
     if (S_ISDIR(mode))
         attr |= faDirectory;
     if (S_ISLNK(mode))
@@ -133,25 +160,26 @@ uint32_t FileAttrOfEntry(const std::string& path, mode_t mode, bool followLinks)
 
 int GetFileAttr(const std::string& path, uint32_t& attr, bool followLinks) {
     struct stat st {};
-    if (int rc = StatEntry(path, followLinks, st))
+    if (int rc = TEntryRef{path, followLinks}.Stat(st))
         return rc;
     attr = FileAttrOfEntry(path, st.st_mode, followLinks);
     return 0;
 }
 
 int SetFileAttr(const std::string& path, uint32_t attr, bool followLinks) {
+    TEntryRef entry{path, followLinks};
     struct stat st {};
-    if (int rc = StatEntry(path, followLinks, st))
+    if (int rc = entry.Stat(st))
         return rc;
-    return SetAttrOfEntry(path, followLinks, st, attr);
+    return SetAttrOfEntry(entry, st, attr);
 }
 
 int UpdateFileAttr(const std::string& path, uint32_t attr, bool followLinks) {
-    struct stat st {};
-    if (int rc = StatEntry(path, followLinks, st))
-        return rc;
-    return CarriesAttr(path, followLinks, st, attr) ? 0
-                                                    : SetAttrOfEntry(path, followLinks, st, attr);
+    return UpdateAttr({path, followLinks}, attr);
+}
+
+int UpdateHandleAttr(int fd, const std::string& path, uint32_t attr) {
+    return UpdateAttr({path, true, fd}, attr);
 }
 
 int ChangeFileAttributes(const std::string& path, uint32_t bits, bool clear, bool followLinks) {

@@ -31,6 +31,9 @@ uint32_t FileAttrOfEntry(const std::string& path, mode_t mode, bool followLinks 
 // SetFileAttr that leaves an entry alone when it carries those attributes already.
 int UpdateFileAttr(const std::string& path, uint32_t attr, bool followLinks = true);
 
+// UpdateFileAttr of the open file; 'path' is its name (for the hidden bit).
+int UpdateHandleAttr(int fd, const std::string& path, uint32_t attr);
+
 // Reads the attributes, sets (clear = false) or clears the bits and writes only when
 // the value changed. 0 or errno (ENOENT for a missing file).
 int ChangeFileAttributes(const std::string& path, uint32_t bits, bool clear,

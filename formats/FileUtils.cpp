@@ -92,8 +92,10 @@ bool GetFileData(const std::string& path, TFileData& data) {
     return true;
 }
 
-int SetFileTimestamps(const std::string& path, const TFileTimestamps& times, bool guard,
-                      bool followLinks, bool allThree) {
+namespace {
+
+// The two times utimensat takes (access, write); false when a time names no date.
+bool TimesToSet(const TFileTimestamps& times, bool guard, bool allThree, struct timespec (&ts)[2]) {
     TFileTime now = NowFileTime();
     TFileTime access = times.Valid ? times.LastAccessTime : now;
     TFileTime write = times.Valid ? times.LastWriteTime : now;
@@ -101,12 +103,22 @@ int SetFileTimestamps(const std::string& path, const TFileTimestamps& times, boo
         access = Guarded(access, now);
         write = Guarded(write, now);
     }
-    struct timespec ts[2]{};
+    ts[0] = ts[1] = timespec{};
     if (!FileTimeToTimespec(write, ts[1]))
-        return EINVAL;
+        return false;
     if (!allThree)
         ts[0].tv_nsec = UTIME_OMIT;
     else if (!FileTimeToTimespec(access, ts[0]))
+        return false;
+    return true;
+}
+
+} // namespace
+
+int SetFileTimestamps(const std::string& path, const TFileTimestamps& times, bool guard,
+                      bool followLinks, bool allThree) {
+    struct timespec ts[2];
+    if (!TimesToSet(times, guard, allThree, ts))
         return EINVAL;
     int flags = followLinks ? 0 : AT_SYMLINK_NOFOLLOW;
     if (::utimensat(AT_FDCWD, path.c_str(), ts, flags) == 0)
@@ -117,10 +129,23 @@ int SetFileTimestamps(const std::string& path, const TFileTimestamps& times, boo
     return errno;
 }
 
+int SetHandleTimestamps(int fd, const TFileTimestamps& times, bool guard, bool allThree) {
+    struct timespec ts[2];
+    if (!TimesToSet(times, guard, allThree, ts))
+        return EINVAL;
+    return ::futimens(fd, ts) == 0 ? 0 : errno;
+}
+
 int SetFileMode(const std::string& path, mode_t mode) {
     if (mode == 0)
         return 0;
     return ::chmod(path.c_str(), mode & 07777) == 0 ? 0 : errno;
+}
+
+int SetHandleMode(int fd, mode_t mode) {
+    if (mode == 0)
+        return 0;
+    return ::fchmod(fd, mode & 07777) == 0 ? 0 : errno;
 }
 
 void CopyFileWithTimes(const std::string& source, const std::string& dest, int64_t attributes,

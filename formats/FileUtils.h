@@ -57,8 +57,13 @@ bool GetFileData(const std::string& path, TFileData& data);
 int SetFileTimestamps(const std::string& path, const TFileTimestamps& times, bool guard = true,
                       bool followLinks = true, bool allThree = true);
 
+// SetFileTimestamps of an open file.
+int SetHandleTimestamps(int fd, const TFileTimestamps& times, bool guard = true,
+                        bool allThree = true);
+
 // Sets the POSIX permission bits (0 leaves them).
 int SetFileMode(const std::string& path, mode_t mode);
+int SetHandleMode(int fd, mode_t mode);
 
 // Copies a settings file with its last write time (guarded), permissions and the
 // attributes (attributes < 0: those of the source). Raises ECopyError.

@@ -23,10 +23,10 @@ std::string SystemTempDir() {
     return IncludeTrailingPathDelimiter(dir);
 }
 
-// A file, or a link of any kind, has that name.
-bool EntryOtherThanFolder(const std::string& path) {
+// A regular file (not a link to one) has that name.
+bool RegularFileAt(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsDiskFull(int code) {
@@ -119,6 +119,10 @@ void TCopyThread::Start() {
 void TCopyThread::WaitFor() {
     if (FRunEnd)
         FRunEnd->Wait();
+}
+
+bool TCopyThread::WaitFor(std::chrono::milliseconds timeout) {
+    return !FRunEnd || FRunEnd->WaitFor(timeout);
 }
 
 void TCopyThread::Run() {
@@ -240,8 +244,8 @@ uint32_t TCopyThread::OpenSource() {
 }
 
 uint32_t TCopyThread::CreateDestination() {
-    if (FOverwrite && EntryOtherThanFolder(DestNameXL)) {
-        if (int rc = SetFileAttr(DestNameXL, faArchive)) {
+    if (FOverwrite && RegularFileAt(DestNameXL)) {
+        if (int rc = SetFileAttr(DestNameXL, faArchive, false)) {
             SetSysError(rc);
             CloseStreams();
             return esError | ekAttributes;
@@ -368,23 +372,33 @@ uint32_t TCopyThread::FinishFile() {
 }
 
 uint32_t TCopyThread::FinishFile(uint32_t attributes, const TFileTimestamps& times) {
+    // Times and modes go to the open file: its name can be swapped for a link meanwhile.
+    auto* handle = dynamic_cast<THandleStream*>(sDest);
+    uint32_t rc = ApplyFileData(handle ? handle->Handle() : -1, attributes, times);
     CloseStreams();
+    return rc;
+}
+
+// To the open file fd, or (fd < 0) to the destination's name unless a link has it.
+uint32_t TCopyThread::ApplyFileData(int fd, uint32_t attributes, const TFileTimestamps& times) {
+    const std::string& path = DestNameXL;
     if (FCopyTimeStamp) {
-        if (int rc = SetFileTimestamps(DestNameXL, times, FCheckTime, true, FCopyCrTm)) {
+        int rc = fd >= 0 ? SetHandleTimestamps(fd, times, FCheckTime, FCopyCrTm)
+                         : SetFileTimestamps(path, times, FCheckTime, false, FCopyCrTm);
+        if (rc != 0) {
             SetSysError(rc);
             return esWarning | ekTimestamp;
         }
     }
-    if (!FCopyAttr)
+    if (!FCopyAttr || (fd < 0 && IsReparsePoint(path)))
         return 0;
     // The owner keeps write permission here; the read-only attribute decides it below.
-    mode_t mode = SourceFileData.FileMode;
-    if (int rc = SetFileMode(DestNameXL, mode == 0 ? 0 : mode | S_IWUSR)) {
-        SetSysError(rc);
-        return esWarning | ekAttributes;
-    }
+    mode_t mode = SourceFileData.FileMode == 0 ? 0 : SourceFileData.FileMode | S_IWUSR;
     uint32_t wanted = FResetArchive ? attributes & ~faArchive : attributes;
-    if (int rc = UpdateFileAttr(DestNameXL, wanted)) {
+    int rc = fd >= 0 ? SetHandleMode(fd, mode) : SetFileMode(path, mode);
+    if (rc == 0)
+        rc = fd >= 0 ? UpdateHandleAttr(fd, path, wanted) : UpdateFileAttr(path, wanted, false);
+    if (rc != 0) {
         SetSysError(rc);
         return esWarning | ekAttributes;
     }

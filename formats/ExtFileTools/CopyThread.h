@@ -19,6 +19,7 @@
 #include "platform/ManualResetEvent.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -64,6 +65,9 @@ public:
     void Start();
     // Blocks until the worker has finished (returns at once when it never started).
     void WaitFor();
+    // Blocks until the worker has finished or the time is up; true when it has finished
+    // (or never started).
+    bool WaitFor(std::chrono::milliseconds timeout);
     bool Done() const { return FDone.load(std::memory_order_acquire); }
 
     uint32_t ErrorType() const { return FErrFlag; }
@@ -139,8 +143,9 @@ protected:
     uint32_t InflateStream(TStream& source, TStream* dest, bool speedLimit);
     // Compares two streams from their start.
     uint32_t CompareStreams(TStream& first, TStream& second, bool speedLimit);
-    // Closes the streams, then applies time stamps, permissions and attributes to the
-    // destination: those given, by default the source's.
+    // Applies time stamps, permissions and attributes to the destination (those given,
+    // by default the source's), on its open handle where it has one, never through a
+    // link at its name; then closes the streams.
     uint32_t FinishFile();
     uint32_t FinishFile(uint32_t attributes, const TFileTimestamps& times);
 
@@ -194,6 +199,7 @@ protected:
 
 private:
     void Run();
+    uint32_t ApplyFileData(int fd, uint32_t attributes, const TFileTimestamps& times);
 
     std::shared_ptr<Internal::TJobEnd> FRunEnd; // set by Start
     std::atomic<bool> FDone{false};

@@ -22,6 +22,11 @@ void TJobEnd::Wait() {
     ended_.wait(lock, [this] { return signalled_.load(); });
 }
 
+bool TJobEnd::WaitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return ended_.wait_for(lock, timeout, [this] { return signalled_.load(); });
+}
+
 TWorkerThreads& TWorkerThreads::Instance() {
     static auto* threads = new TWorkerThreads;
     return *threads;

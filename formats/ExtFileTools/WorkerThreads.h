@@ -6,6 +6,7 @@
 // for a moment before it sleeps. Idle threads stay until the program ends.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -22,6 +23,8 @@ public:
     void Signal();
     // Blocks until signalled.
     void Wait();
+    // Blocks until signalled or the time is up; true when signalled.
+    bool WaitFor(std::chrono::milliseconds timeout);
 
 private:
     std::mutex mutex_;

@@ -47,6 +47,7 @@ int64_t ChangedSince(const TBackupRun& run, const TBackupState& state) {
 }
 
 void AddSource(const TBackupRun& run, const TSourceSpec& source, int64_t since, TCopyPlan& plan) {
+    plan.Mode = run.Mode;
     TSourceListing listing = ScanSource(source, run.Job.GlobalDirMasks, {run.DestRoot, run.RunRoot},
                                         [&] { return run.Stop.load(); });
     for (const auto& note : listing.Skipped)
@@ -72,8 +73,9 @@ void AddSource(const TBackupRun& run, const TSourceSpec& source, int64_t since, 
         if (copy)
             plan.Tasks.push_back(std::move(task));
         else
-            ++plan.Unchanged;
+            plan.UnchangedTasks.push_back(std::move(task));
     }
+    plan.Unchanged = static_cast<int>(plan.UnchangedTasks.size());
 }
 
 // Stores the per-file copies on as many threads as the machine has cores.

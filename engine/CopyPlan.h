@@ -1,6 +1,7 @@
 #pragma once
 // The files a run copies, each with where it goes.
 
+#include "engine/EngineOptions.h"
 #include "engine/SourceScan.h"
 
 #include <string>
@@ -17,7 +18,11 @@ struct TCopyTask {
 };
 
 struct TCopyPlan {
+    TRunMode Mode = TRunMode::Normal;
     std::vector<TCopyTask> Tasks;
+    // The files the run mode leaves out as unchanged: an archive that is written anew
+    // takes their entries over from the archive it replaces.
+    std::vector<TCopyTask> UnchangedTasks;
     std::vector<std::string> DestFolders; // every destination folder of the sources
     int Unchanged = 0;
 };

@@ -2,6 +2,7 @@
 #include "formats/PathUtils.h"
 
 #include "formats/TextFilter.h"
+#include "restore/run/StoredFileInfo.h"
 
 #include <cmath>
 
@@ -55,8 +56,10 @@ struct TScheduleScanner {
             if (Stopped())
                 return false;
             std::string rel = AddPath(relative, e.Name);
+            if (e.IsLink || IsEngineStateFile(e.Name))
+                continue;
             if (e.IsDir) {
-                if (!e.IsLink && !ScanFolder(AddPath(dir, e.Name), rel))
+                if (!ScanFolder(AddPath(dir, e.Name), rel))
                     return false;
                 continue;
             }
@@ -84,9 +87,10 @@ size_t CollectFolderFiles(const std::string& folder, const std::vector<TFolderEn
     double end = EndOfDay(options.BakDate);
     size_t before = out.Count();
     for (const TFolderEntry& e : entries) {
-        if (e.IsDir)
+        if (e.IsDir || e.IsLink || IsEngineStateFile(e.Name))
             continue;
-        TMappedName mapped = MapStoredName(e.Name, options.UnpackGz, options.UnpackZip);
+        TMappedName mapped =
+            MapStoredFile(AddPath(folder, e.Name), e.Name, options.UnpackGz, options.UnpackZip);
         if (!Passes(options.Filter, mapped.Name))
             continue;
         TFileCopyInfo info{AddPath(folder, e.Name),      mapped.Compressed,

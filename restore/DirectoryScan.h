@@ -27,7 +27,8 @@ struct TDirScanOptions {
 };
 
 // Collects the files among the entries of one folder under the names they are restored
-// with; of several files for one name the latest wins. Returns how many were collected.
+// with; of several files for one name the latest wins. Links and the engine's state file
+// are left out. Returns how many were collected.
 size_t CollectFolderFiles(const std::string& folder, const std::vector<TFolderEntry>& entries,
                           const TDirScanOptions& options, TFileCopyList& out);
 

@@ -23,16 +23,15 @@ int ListFolder(const std::string& dir, std::vector<TFolderEntry>& out) {
             continue;
         TFolderEntry entry;
         entry.Name = name;
-        if (S_ISLNK(st.st_mode)) {
+        entry.IsLink = S_ISLNK(st.st_mode);
+        if (entry.IsLink) {
             struct stat target {};
-            if (stat(path.c_str(), &target) != 0)
+            entry.IsDir = stat(path.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
+        } else {
+            entry.IsDir = S_ISDIR(st.st_mode);
+            if (!entry.IsDir && !S_ISREG(st.st_mode))
                 continue;
-            entry.IsLink = S_ISDIR(target.st_mode);
-            st = target;
         }
-        entry.IsDir = S_ISDIR(st.st_mode);
-        if (!entry.IsDir && !S_ISREG(st.st_mode))
-            continue;
         entry.Size = st.st_size;
         entry.MTime = st.st_mtim.tv_sec;
         out.push_back(std::move(entry));

@@ -47,6 +47,10 @@ TMappedName MapStoredName(const std::string& stored, bool unpackGz, bool unpackZ
     return m;
 }
 
+bool IsEngineStateFile(const std::string& name) {
+    return name == "$TimeStamp.txu";
+}
+
 TBakRule::TBakRule(const std::string& suffixPattern) {
     size_t cut = suffixPattern.find_first_of("#%");
     fixed_ = suffixPattern.substr(0, cut);

@@ -18,6 +18,9 @@ struct TMappedName {
 // would become empty (".gz" alone) stays as it is.
 TMappedName MapStoredName(const std::string& stored, bool unpackGz, bool unpackZip);
 
+// The engine's own record in a backup folder ("$TimeStamp.txu"), never restored.
+bool IsEngineStateFile(const std::string& name);
+
 // Security copies: the suffix pattern (default "bak-#") holds a fixed text before its
 // first "#" or "%"; a copy of a.txt is a.txt.bak-1 or a.bak-1.txt.
 class TBakRule {

@@ -14,7 +14,8 @@ public:
     virtual ~RestorePrompts() = default;
 
     // The password dialog (caption, prompt text, whether "Skip" is offered); on paOk the
-    // entered password is in password (UTF-8).
+    // entered password is in password as the cipher takes it (Windows-1252 bytes, as the
+    // password dialogs return it and password texts hold it).
     virtual TPasswordAnswer AskPassword(const std::string& caption, const std::string& prompt,
                                         bool withSkip, std::string& password) = 0;
     virtual bool AskYesNo(const std::string& text) = 0;

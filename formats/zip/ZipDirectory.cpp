@@ -171,6 +171,10 @@ void TZipRead::ReadDirectory(const TDirStat& Callback) {
     }
     if (!haveEnd)
         fail(esError | ekZipSignature);
+    // Every entry takes at least a fixed record of the directory: a count beyond that is
+    // a damaged (or lying) end record, never an archive with fewer entries.
+    if (end.entries > end.dirSize / kCentralSize)
+        fail(esError | ekFormat);
     FNumSeg = FCurSeg = static_cast<int>(end.thisDisk & 0xFFFF);
     FileList.clear();
     bod = static_cast<int64_t>(end.dirOffset);

@@ -3,32 +3,35 @@
 #include "formats/FileErrors.h"
 #include "formats/PathUtils.h"
 
-#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tx::Internal {
-namespace {
 
-std::string TempNameBeside(const std::string& dest) {
-    static std::atomic<unsigned> counter{0};
-    static const std::string prefix = ".txpart-" + std::to_string(getpid()) + "-";
+TPartFile::TPartFile(std::string dest) : dest_(std::move(dest)) {
     // Short, so that it fits where the destination's own name just fits.
-    std::string name = prefix + std::to_string(++counter);
-    return AddPath(ExtractFileDir(dest), name);
+    folder_ = AddPath(ExtractFileDir(dest_), ".txpart-XXXXXX");
+    if (mkdtemp(folder_.data())) {
+        temp_ = AddPath(folder_, ExtractFileName(dest_));
+    } else {
+        error_ = esError | ekCreate;
+        folder_.clear();
+    }
 }
 
-} // namespace
-
-TPartFile::TPartFile(std::string dest) : dest_(std::move(dest)), temp_(TempNameBeside(dest_)) {}
-
 TPartFile::~TPartFile() {
+    if (folder_.empty())
+        return;
     if (!committed_)
         unlink(temp_.c_str());
+    rmdir(folder_.c_str());
 }
 
 uint32_t TPartFile::Commit() {
+    if (error_ != 0)
+        return error_;
     if (rename(temp_.c_str(), dest_.c_str()) != 0)
         return esError | ekRename;
     committed_ = true;

@@ -7,7 +7,6 @@
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
 #include "formats/SafeFormat.h"
-#include "platform/CodePages.h"
 #include "platform/Translation.h"
 
 #include <chrono>
@@ -71,6 +70,13 @@ void TRestoreRun::Stop() {
     CancelWorkers();
 }
 
+void TRestoreRun::Abort(const std::string& text) {
+    Log("  *** " + text);
+    ++errorCount_;
+    errors_.push_back(text);
+    restoring_ = false;
+}
+
 void TRestoreRun::WaitWhilePaused() {
     while (paused_ && restoring_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -79,7 +85,10 @@ void TRestoreRun::WaitWhilePaused() {
 }
 
 bool TRestoreRun::OverwriteRule(const std::string& dest, int64_t storedUnix) {
-    return tx::OverwriteRule(Options.Overwrite, dest, storedUnix);
+    bool staged = !Options.CompareTarget.empty() && dest.compare(0, target_.size(), target_) == 0;
+    std::string existing =
+        staged ? AddPath(Options.CompareTarget, dest.substr(target_.size())) : dest;
+    return tx::OverwriteRule(Options.Overwrite, existing, storedUnix);
 }
 
 bool TRestoreRun::PrepareTarget(bool askNotEmpty) {
@@ -132,7 +141,7 @@ TPasswordAnswer TRestoreRun::EnsurePassword(const std::string& shownName, bool i
     std::string entered;
     TPasswordAnswer answer = prompts_.AskPassword(caption_, prompt, withSkip, entered);
     if (answer == paOk)
-        cryptPwd_ = Utf8ToWin1252(entered);
+        cryptPwd_ = entered;
     return answer;
 }
 

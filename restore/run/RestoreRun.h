@@ -39,6 +39,9 @@ struct TRestoreOptions {
     std::string BakSuffix = "bak-#";
     double BakDate = 0;
     TScheduleScanOptions Schedule; // its Filter is set from Filter by the run
+    // A run into a staging folder (TStagedTarget) names the real destination here: the
+    // overwrite rule then looks at the file that the restored one will replace.
+    std::string CompareTarget;
 };
 
 // One restored file's outcome inside a run.
@@ -79,6 +82,9 @@ public:
     bool RestPaused() const { return paused_; }
 
     bool OverwriteRule(const std::string& dest, int64_t storedUnix);
+    // Records an error that ends the run, for prompts that cannot give what the run asks
+    // (an unattended run without the password a file needs).
+    void Abort(const std::string& text);
 
     const std::vector<std::string>& LogList() const { return log_; }
     const std::vector<std::string>& ErrorList() const { return errors_; }
@@ -115,7 +121,9 @@ private:
 
     void CancelWorkers();
     // Creates a folder with its missing parents, remembering those it created.
+    // Below the target a link at a folder's name is replaced by the folder; 0 or errno.
     int MakeFolder(const std::string& dir);
+    int MakeFoldersBelow(const std::string& root, const std::string& relative);
     // Removes the folders this run created that hold nothing.
     void RemoveEmptyFolders();
     void CopyFolderStamp(const std::string& source, const std::string& dest,
@@ -123,7 +131,7 @@ private:
     // False when the folder was skipped or could not be read or created.
     bool RestoreFolder(const std::string& source, const std::string& dest,
                        const std::string& relative, unsigned& restored, unsigned& total);
-    bool RestoreListedFile(const TFileCopyInfo& info, std::string dest);
+    bool RestoreListedFile(const TFileCopyInfo& info, const std::string& dest);
     bool ScanSchedule(const std::string& root, TFileCopyList& list);
     void RestoreScheduleList(const TFileCopyList& list);
     void ScheduleRestoreFile(const std::string& relative, const TFileCopyInfo& info,

@@ -87,7 +87,7 @@ void TRestoreRun::RestoreScheduleList(const TFileCopyList& list) {
 
 void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCopyInfo& info,
                                       unsigned& restored, int64_t& restoredSize) {
-    TMappedName mapped = MapStoredName(relative, Options.UnpackGz, Options.UnpackZip);
+    TMappedName mapped = MapStoredFile(info.Source, relative, Options.UnpackGz, Options.UnpackZip);
     int64_t size = info.FSize;
     TStoredFileInfo stored;
     if (mapped.Compressed) {
@@ -99,18 +99,13 @@ void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCo
         mapped.Encrypted = stored.Encrypted;
         size = stored.Size >= 0 ? stored.Size : size;
     } else if (mapped.ZipCompressed) {
-        TZipCopyKind kind = ExamineZipCopy(info.Source, stored);
-        if (kind == zkUnreadable) {
+        if (ExamineZipCopy(info.Source, stored) != zkSingleFileCopy) {
             LogFileError(_("Error reading zip-header: ") + info.Source,
                          TransferErrorText(esError | ekHeader));
             return;
         }
-        if (kind == zkOtherArchive) {
-            mapped = TMappedName{relative};
-        } else {
-            mapped.Encrypted = stored.Encrypted;
-            size = stored.Size;
-        }
+        mapped.Encrypted = stored.Encrypted;
+        size = stored.Size;
     } else if (mapped.Encrypted) {
         size = std::max<int64_t>(0, size - 30);
     }

@@ -56,18 +56,19 @@ void TRestoreRun::RestoreSelectedFile(const std::string& source, const std::stri
             errors_.push_back("   " + text);
         }
     };
-    TMappedName mapped = MapStoredName(name, Options.UnpackGz, Options.UnpackZip);
+    TMappedName mapped = MapStoredFile(path, name, Options.UnpackGz, Options.UnpackZip);
     TStoredFileInfo stored;
     if (mapped.Compressed && ExamineGzipCopy(path, stored)) {
         mapped.Encrypted = stored.Encrypted;
         if (!stored.Name.empty())
             mapped.Name = stored.Name;
     } else if (mapped.ZipCompressed) {
-        if (ExamineZipCopy(path, stored) == zkSingleFileCopy) {
-            mapped.Name = stored.Name;
-            mapped.Encrypted = stored.Encrypted;
-        } else
-            mapped = TMappedName{name};
+        if (ExamineZipCopy(path, stored) != zkSingleFileCopy) {
+            fail(TransferErrorText(esError | ekHeader));
+            return;
+        }
+        mapped.Name = stored.Name;
+        mapped.Encrypted = stored.Encrypted;
     }
     // The name comes from inside the stored file: it must not lead out of the target.
     if (!StaysInside(mapped.Name)) {

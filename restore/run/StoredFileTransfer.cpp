@@ -81,6 +81,8 @@ bool TRestoreRun::Settle(TFileOutcome outcome, const std::function<void()>& fail
 uint32_t TRestoreRun::RunStoredWorker(const std::string& source, const std::string& dest,
                                       TStoredKind kind, TEncryption* cipher) {
     TPartFile part(dest);
+    if (part.Error() != 0)
+        return part.Error();
     auto done = std::make_shared<TDoneSignal>();
     std::unique_ptr<TCopyThread> worker;
     if (kind == TStoredKind::Gzip)

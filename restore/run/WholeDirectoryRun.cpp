@@ -11,6 +11,8 @@
 #include "restore/run/PartFile.h"
 #include "restore/run/StoredFileInfo.h"
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tx {
@@ -53,6 +55,10 @@ bool TRestoreRun::RestoreFolder(const std::string& source, const std::string& de
                      SystemErrorText(rc));
         return false;
     }
+    for (const TFolderEntry& e : entries)
+        if (e.IsLink)
+            Log("   => " +
+                SafeFormat(_("Symbolic link not restored: %s"), {AddPath(source, e.Name)}));
     TDirScanOptions scan{Options.Filter,  Options.UnpackGz,  Options.UnpackZip,
                          Options.BakMode, Options.BakSuffix, Options.BakDate};
     TFileCopyList files;
@@ -78,12 +84,16 @@ bool TRestoreRun::RestoreFolder(const std::string& source, const std::string& de
     return true;
 }
 
-bool TRestoreRun::RestoreListedFile(const TFileCopyInfo& info, std::string dest) {
+bool TRestoreRun::RestoreListedFile(const TFileCopyInfo& info, const std::string& dest) {
     Log(_("Restore: ") + info.Source + _(" to ") + target_);
     TStoredFileInfo stored;
-    bool zipCopy = info.ZipCompressed && ExamineZipCopy(info.Source, stored) == zkSingleFileCopy;
-    if (info.ZipCompressed && !zipCopy)
-        dest = AddPath(ExtractFileDir(dest), ExtractFileName(info.Source));
+    // The scan took the file for a zip copy of ours: one that cannot be read is an error.
+    bool zipCopy = info.ZipCompressed;
+    if (zipCopy && ExamineZipCopy(info.Source, stored) != zkSingleFileCopy) {
+        LogFileError(_("Error reading zip-header: ") + info.Source,
+                     TransferErrorText(esError | ekHeader));
+        return false;
+    }
     if (!OverwriteRule(dest, StoredFileTime(info.Source))) {
         Log("   => " + _("An existing file was not overwritten"));
         return false;
@@ -114,15 +124,49 @@ int TRestoreRun::MakeFolder(const std::string& dir) {
     std::string path = ExcludeTrailingPathDelimiter(dir);
     if (path == lastFolder_) // the folder of the previous file
         return 0;
+    std::string root = ExcludeTrailingPathDelimiter(target_);
+    bool below = path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                 path[root.size()] == '/';
+    std::string top = below ? root : path;
     std::vector<std::string> missing;
-    for (std::string p = path; !p.empty() && !DirectoryExists(p); p = ParentDirectory(p))
+    for (std::string p = top; !p.empty() && !DirectoryExists(p); p = ParentDirectory(p))
         missing.push_back(p);
-    int rc = ForceDirectories(path);
-    if (rc == 0) {
-        createdDirs_.insert(createdDirs_.end(), missing.rbegin(), missing.rend());
-        lastFolder_ = path;
+    int rc = ForceDirectories(top);
+    if (rc != 0)
+        return rc;
+    createdDirs_.insert(createdDirs_.end(), missing.rbegin(), missing.rend());
+    if (below && (rc = MakeFoldersBelow(root, path.substr(root.size() + 1))) != 0)
+        return rc;
+    lastFolder_ = path;
+    return 0;
+}
+
+int TRestoreRun::MakeFoldersBelow(const std::string& root, const std::string& relative) {
+    std::string path = root;
+    size_t pos = 0;
+    while (pos < relative.size()) {
+        size_t next = relative.find('/', pos);
+        if (next == std::string::npos)
+            next = relative.size();
+        path = AddPath(path, relative.substr(pos, next - pos));
+        pos = next + 1;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode))
+                continue;
+            // A link where the backup has a folder is replaced, never followed.
+            if (!S_ISLNK(st.st_mode))
+                return ENOTDIR;
+            if (unlink(path.c_str()) != 0)
+                return errno;
+        } else if (errno != ENOENT) {
+            return errno;
+        }
+        if (mkdir(path.c_str(), 0777) != 0)
+            return errno;
+        createdDirs_.push_back(path);
     }
-    return rc;
+    return 0;
 }
 
 void TRestoreRun::RemoveEmptyFolders() {

@@ -40,7 +40,8 @@ TFileOutcome TRestoreRun::ExtractEntry(TZipRead& zip, int index, const std::stri
         TPartFile part(dest);
         rzip_ = &zip;
         try {
-            zip.ExtractToFile(index, part.Name(), Options.ResetArchive);
+            if (part.Error() == 0)
+                zip.ExtractToFile(index, part.Name(), Options.ResetArchive);
             code = part.Commit();
         } catch (const EZipError& e) {
             code = e.ZipError;

@@ -8,7 +8,6 @@
 #include "formats/PathUtils.h"
 #include "formats/SafeFormat.h"
 #include "formats/zip/TZipRead.h"
-#include "platform/CodePages.h"
 #include "platform/Translation.h"
 #include "restore/FolderListing.h"
 
@@ -20,8 +19,6 @@ namespace tx {
 using Internal::FilesText;
 
 namespace {
-
-constexpr const char* EngineStampFile = "$TimeStamp.txu";
 
 // Within each folder group of the list, of several files of one name (from several
 // archives) only the newest stays selected.
@@ -61,7 +58,7 @@ std::unique_ptr<TZipRead> TRestoreRun::ReadArchive(const std::string& archive, i
                                         {ExtractFileName(archive)});
         if (prompts_.AskPassword(caption_, prompt, false, entered) != paOk)
             return nullptr;
-        cryptPwd_ = Utf8ToWin1252(entered);
+        cryptPwd_ = entered;
         keyMode_ = probedMode;
     }
     for (;;) {
@@ -151,7 +148,7 @@ void TRestoreRun::ScanArchiveFolder(const std::string& dir, const std::string& r
     std::vector<TFolderEntry> entries;
     ListFolder(dir, entries);
     for (const TFolderEntry& e : entries) {
-        if (e.IsDir || e.Name == EngineStampFile ||
+        if (e.IsDir || e.IsLink || IsEngineStateFile(e.Name) ||
             strcasecmp(e.Name.c_str(), archiveName.c_str()) != 0)
             continue;
         std::string path = AddPath(dir, e.Name);
@@ -159,8 +156,10 @@ void TRestoreRun::ScanArchiveFolder(const std::string& dir, const std::string& r
                                  e.Size, 0);
         std::string error;
         std::unique_ptr<TZipRead> zip = ReadArchive(path, static_cast<int>(BufferSize), error);
-        if (!zip)
+        if (!zip && error.empty()) // the password prompt was cancelled
             return;
+        if (!zip) // listed on: the run reports it; the folders below are still scanned
+            continue;
         int before = list.Count();
         AddArchiveEntries(*zip, relative, true, list);
         if (list.Count() == before) {

@@ -63,6 +63,13 @@ private:
     std::string root_;
 };
 
+// The header of a gzip copy as the engine writes it (extra field with the size
+// subfield), without name or data: a scan takes a file that begins with it for a copy.
+inline std::string OwnGzipHeader() {
+    return std::string("\x1f\x8b\x08\x04\0\0\0\0\0\0\x14\0\x01\0\x10\0", 16) +
+           std::string(16, '\0');
+}
+
 // Local noon of a day counted from a fixed Monday, 2024-01-08, as Unix time.
 inline int64_t DayNoon(int dayOffset, int hour = 12) {
     struct tm t {};

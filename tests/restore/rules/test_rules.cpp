@@ -10,6 +10,7 @@ namespace tx {
 namespace {
 
 using Test::DayNoon;
+using Test::OwnGzipHeader;
 using Test::TempTree;
 
 struct OverwriteCase {
@@ -74,7 +75,7 @@ TEST(Preview, WholeDirectoryHeadersCountsAndOrder) {
     TempTree t;
     t.Write("b.txt", std::string(2048, 'b'), DayNoon(0));
     t.Write("a.txt", "a", DayNoon(1));
-    t.Write("sub/c.txt.gz", "c", DayNoon(0));
+    t.Write("sub/c.txt.gz", OwnGzipHeader(), DayNoon(0));
     TDirScanOptions options;
     options.UnpackGz = true;
     TPreviewList p = WholeDirectoryPreview(t.Path(), options, true);
@@ -87,7 +88,7 @@ TEST(Preview, WholeDirectoryHeadersCountsAndOrder) {
     EXPECT_EQ(p.Objects[3], 1);
     EXPECT_EQ(p.Lines[4].substr(0, 7), " c.txt|");
     EXPECT_EQ(p.Files, 3u);
-    EXPECT_EQ(PreviewHint(p), "3 files totaling 2.00 KiB");
+    EXPECT_EQ(PreviewHint(p), "3 files totaling 2.03 KiB"); // 2048 + 1 + a 32-byte copy
 
     options.BakMode = bmInclude;
     options.BakDate = UnixToLocalDateTime(DayNoon(2));

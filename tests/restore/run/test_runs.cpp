@@ -286,9 +286,10 @@ TEST_F(StoredRuns, EmptyFoldersAreRemovedUnlessWanted) {
     EXPECT_TRUE(DirectoryExists(t_.Path("target3/mine")));
 }
 
-// A gzip header whose name would leave the destination.
+// The header of a gzip copy of ours whose name would leave the destination.
 std::string CraftedGzip(const std::string& name, const std::string& data) {
-    std::string header("\x1f\x8b\x08\x08\x00\x00\x00\x00\x00\x03", 10);
+    std::string header = OwnGzipHeader();
+    header[3] |= 0x08; // and a name
     return header + name + '\0' + test::RawDeflate(data) + test::GzTrailer(data);
 }
 
@@ -306,9 +307,10 @@ TEST_F(StoredRuns, GzipHeaderNamesMustStayInsideTheDestination) {
 }
 
 TEST_F(StoredRuns, BrokenCopiesAreErrorLinesAndTheRunGoesOn) {
-    t_.Write("bad/run1/x.txt.gz", "not a gzip file");
+    // Each begins as our copies do and breaks off.
+    t_.Write("bad/run1/x.txt.gz", OwnGzipHeader().substr(0, 14));
     t_.Write("bad/run1/y.doc.zip", "PK\x03\x04 but nothing more");
-    t_.Write("bad/run1/z.bin.enc", "too short");
+    t_.Write("bad/run1/z.bin.enc", std::string("QZE\x5b\0\0\0\0\0\0too short", 19));
     t_.Write("bad/run1/ok.txt", "fine");
     Run().Options.Schedule.RestDay = UnixToLocalDateTime(time(nullptr));
     // Damaged encrypted data cannot be told from a wrong password: the user skips it.

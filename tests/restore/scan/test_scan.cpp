@@ -9,6 +9,7 @@ namespace tx {
 namespace {
 
 using Test::DayNoon;
+using Test::OwnGzipHeader;
 using Test::TempTree;
 
 struct MapCase {
@@ -80,7 +81,7 @@ TFileCopyList CollectFrom(const TempTree& t, const TDirScanOptions& options) {
 
 TEST(DirectoryScan, GzUnpackingSwitch) {
     TempTree t;
-    t.Write("a.txt.gz", "x");
+    t.Write("a.txt.gz", OwnGzipHeader());
     TDirScanOptions options;
     EXPECT_EQ(Keys(CollectFrom(t, options)), std::vector<std::string>{"a.txt.gz"});
     options.UnpackGz = true;
@@ -112,8 +113,8 @@ TEST(DirectoryScan, SecurityCopyModes) {
 
 TEST(DirectoryScan, FilterSeesMappedName) {
     TempTree t;
-    t.Write("a.doc.gz", "x");
-    t.Write("b.txt.gz", "x");
+    t.Write("a.doc.gz", OwnGzipHeader());
+    t.Write("b.txt.gz", OwnGzipHeader());
     TTextFilter filter(true, true);
     filter.SetMode(fmInclude);
     filter.SetFilter("*.doc");

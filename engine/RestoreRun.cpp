@@ -1,30 +1,38 @@
 #include "engine/RestoreRun.h"
 
+#include "formats/FileErrors.h"
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
 #include "formats/SafeFormat.h"
 #include "platform/Translation.h"
+#include "restore/FolderListing.h"
 #include "restore/RestorePrompts.h"
+#include "restore/StagedTarget.h"
 #include "restore/run/RestoreRun.h"
+#include "restore/run/StoredFileInfo.h"
 
-#include <thread>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
 
 namespace tx {
 
 namespace {
 
-// Answers the run's questions without a person: the job's password once (a second request
-// means it was wrong, and the file is skipped), yes to every question, messages to the log.
+// Answers the run's questions without a person: the job's password once, yes to every
+// question, messages to the log. A file that needs a password the job does not have, or
+// a second request (the password was wrong), ends the whole run: the copies are never
+// restored still encrypted.
 class TEnginePrompts : public RestorePrompts {
 public:
     TEnginePrompts(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bool>& stop)
         : FJob(job), FLog(log), FStop(stop) {}
 
-    TPasswordAnswer AskPassword(const std::string&, const std::string& prompt, bool withSkip,
+    TPasswordAnswer AskPassword(const std::string&, const std::string& prompt, bool,
                                 std::string& password) override {
         if (FPasswordGiven || FJob.Password.empty()) {
-            FLog.Error(prompt);
-            return withSkip ? paSkip : paCancel;
+            FRun->Abort(prompt);
+            return paCancel;
         }
         FPasswordGiven = true;
         password = FJob.Password;
@@ -58,16 +66,16 @@ TOverwriteMode OverwriteMode(int value) {
 }
 
 // Restores the backup folder, or the archive(s) the job names.
-void RunJob(TRestoreRun& run, const TRestoreJobSpec& job) {
+void RunJob(TRestoreRun& run, const TRestoreJobSpec& job, const std::string& target) {
     if (job.ZipArchive == 0) {
-        run.RunWholeDirectory(job.Source, job.DestDir);
+        run.RunWholeDirectory(job.Source, target);
         return;
     }
     TFileTransferList list;
     bool scanned = job.ZipArchive == 1 ? run.ScanZipArchive(job.Source, list)
                                        : run.ScanZipArchivesPerFolder(job.Source, list);
     if (scanned)
-        run.RunZipArchive(list, job.DestDir);
+        run.RunZipArchive(list, target);
 }
 
 bool SourceExists(const TRestoreJobSpec& job) {
@@ -81,19 +89,81 @@ bool SourceExists(const TRestoreJobSpec& job) {
     }
 }
 
-} // namespace
+// The folder whose files the run reads; empty for one archive.
+std::string SourceFolder(const TRestoreJobSpec& job) {
+    return job.ZipArchive == 0   ? job.Source
+           : job.ZipArchive == 2 ? ExtractFileDir(job.Source)
+                                 : std::string();
+}
 
-int RunRestore(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bool>& stop) {
-    if (!SourceExists(job)) {
-        log.Error(SafeFormat(_("Source directory not found: %s"), {job.Source}));
-        return 3;
-    }
-    if (ForceDirectories(job.DestDir) != 0) {
-        log.Error(SafeFormat(_("Destination path not found: %s"), {job.DestDir}));
-        return 2;
-    }
-    if (job.ClearDest && !DeleteDirectoryTree(job.DestDir, false))
-        log.Error(SafeFormat(_("Could not clear \"%s\""), {job.DestDir}));
+// Whether path is folder or lies below it, after links and ".." are resolved.
+bool LiesInside(const std::string& path, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path inner = fs::weakly_canonical(path, ec);
+    fs::path outer = fs::weakly_canonical(folder, ec);
+    if (ec)
+        return false;
+    auto [end, _] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return end == outer.end();
+}
+
+// Why the job's folders do not fit together; empty when they do.
+std::string CheckFolders(const TRestoreJobSpec& job) {
+    std::string source = SourceFolder(job);
+    if (source.empty())
+        return {};
+    if (LiesInside(job.DestDir, source))
+        return SafeFormat(_("The destination directory lies inside the source directory: %s"),
+                          {job.DestDir});
+    if (job.ClearDest && LiesInside(source, job.DestDir))
+        return SafeFormat(
+            _("The source directory lies inside the destination directory to be cleared: %s"),
+            {source});
+    return {};
+}
+
+// The first encrypted copy below a backup folder, depth first; none when there is none.
+std::optional<std::string> FirstEncryptedCopy(const std::string& folder,
+                                              const std::string& password) {
+    std::vector<TFolderEntry> entries;
+    ListFolder(folder, entries);
+    for (const TFolderEntry& e : entries)
+        if (!e.IsDir && !e.IsLink &&
+            CheckCopyPassword(AddPath(folder, e.Name), password) != TPasswordFit::NotEncrypted)
+            return AddPath(folder, e.Name);
+    for (const TFolderEntry& e : entries)
+        if (e.IsDir && !e.IsLink)
+            if (auto found = FirstEncryptedCopy(AddPath(folder, e.Name), password))
+                return found;
+    return std::nullopt;
+}
+
+// Checks the job's password against the first encrypted copy of a backup folder before
+// anything is restored; the reason for refusing the run, or empty.
+std::string CheckPassword(const TRestoreJobSpec& job) {
+    if (job.ZipArchive != 0)
+        return {};
+    std::optional<std::string> copy = FirstEncryptedCopy(job.Source, job.Password);
+    if (!copy)
+        return {};
+    if (job.Password.empty())
+        return SafeFormat(_("No password given to restore the encrypted file: %s"), {*copy});
+    if (CheckCopyPassword(*copy, job.Password) == TPasswordFit::Wrong)
+        return SafeFormat(_("The password does not fit the encrypted file: %s"), {*copy});
+    return {};
+}
+
+std::string Replaced(std::string line, const std::string& from, const std::string& to) {
+    for (size_t pos = line.find(from); pos != std::string::npos;
+         pos = line.find(from, pos + to.size()))
+        line.replace(pos, from.size(), to);
+    return line;
+}
+
+// Runs the restore into the staging folder; true when it ended without errors.
+bool RestoreStaged(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bool>& stop,
+                   const TStagedTarget& stage) {
     TEnginePrompts prompts(job, log, stop);
     TRestoreRun run(prompts, "Tresorix", _("Restore"));
     prompts.Attach(&run);
@@ -103,14 +173,62 @@ int RunRestore(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bo
     run.Options.UnpackGz = job.UnCompress == 1;
     run.Options.UnpackZip = job.UnCompress == 3;
     run.Options.EmptyDirs = job.EmptyDirs;
-    RunJob(run, job);
+    run.Options.CompareTarget = job.ClearDest ? std::string() : job.DestDir;
+    int errorsBefore = log.ErrorCount();
+    RunJob(run, job, stage.Path());
+    // The log names the destination, not the staging folder inside it.
     for (const auto& line : run.LogList())
-        log.Detail(line);
+        log.Detail(Replaced(line, stage.Path(), job.DestDir));
     for (const auto& line : run.ErrorList())
-        log.Error(line);
+        log.Error(Replaced(line, stage.Path(), job.DestDir));
+    return !stop && run.ErrorCount() == 0 && log.ErrorCount() == errorsBefore;
+}
+
+int CommitStaged(const TRestoreJobSpec& job, TEngineLog& log, TStagedTarget& stage) {
+    if (job.ClearDest && !stage.HoldsEntries()) {
+        log.Error(SafeFormat(_("No files restored - \"%s\" was not cleared"), {job.DestDir}));
+        return 4;
+    }
+    std::vector<std::string> failed = stage.Commit(job.ClearDest);
+    for (const std::string& path : failed)
+        log.Error(SafeFormat(_("Could not move the restored file into place: %s"), {path}));
+    return failed.empty() ? 0 : 4;
+}
+
+} // namespace
+
+int RunRestore(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bool>& stop) {
+    if (!SourceExists(job)) {
+        log.Error(SafeFormat(_("Source directory not found: %s"), {job.Source}));
+        return 3;
+    }
+    if (std::string why = CheckFolders(job); !why.empty()) {
+        log.Error(why);
+        return 6;
+    }
+    if (std::string why = CheckPassword(job); !why.empty()) {
+        log.Error(why);
+        return 4;
+    }
+    if (ForceDirectories(job.DestDir) != 0) {
+        log.Error(SafeFormat(_("Destination path not found: %s"), {job.DestDir}));
+        return 2;
+    }
+    TStagedTarget stage(job.DestDir);
+    if (stage.Error() != 0) {
+        log.Error(SafeFormat(_("Error writing to \"%s\""), {job.DestDir}) + ": " +
+                  SystemErrorText(stage.Error()));
+        return 4;
+    }
+    bool complete = RestoreStaged(job, log, stop, stage);
     if (stop)
         return 5;
-    return run.ErrorCount() > 0 || log.ErrorCount() > 0 ? 4 : 0;
+    if (!complete) {
+        log.Info(SafeFormat(_("The restore was not completed - \"%s\" was left as it was"),
+                            {job.DestDir}));
+        return 4;
+    }
+    return CommitStaged(job, log, stage);
 }
 
 } // namespace tx

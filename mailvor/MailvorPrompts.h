@@ -29,6 +29,10 @@ public:
     // cancelled, else the chosen folder in 'folder'.
     virtual bool SelectFolder(const std::string& title, const std::string& start,
                               const std::string& home, std::string& folder) = 0;
+    // The password dialog for an existing password: true on OK with the entered password
+    // as cipher bytes (Windows-1252) in 'pwd'; false when cancelled.
+    virtual bool AskPassword(const std::string& title, const std::string& prompt,
+                             std::string& pwd) = 0;
     // Asked while a labelled medium is missing: true to look again, false to give up.
     virtual bool RetryMedium(const std::string& message) = 0;
     // Lets the window handle its events while the engine runs or files are moved.

@@ -6,6 +6,8 @@
 #include "platform/TextCase.h"
 
 #include <algorithm>
+#include <fstream>
+#include <string_view>
 
 namespace tx {
 
@@ -23,9 +25,22 @@ TStorageForm FindStorageForm(const std::string& folder) {
         return sfZip;
     if (FileExists(prefs + ".gz") || FileExists(prefs + ".gze"))
         return sfGzip;
-    if (FileExists(prefs))
+    if (FileExists(prefs) || FileExists(prefs + ".enc"))
         return sfPlain;
     return sfNone;
+}
+
+bool IsEncryptedCopy(const std::string& folder) {
+    const std::string prefs = AddPath(folder, "prefs.js");
+    if (FileExists(prefs + ".gze") || FileExists(prefs + ".enc"))
+        return true;
+    // The first local header: signature, version needed, then the flags, whose bit 0
+    // marks an encrypted entry.
+    std::ifstream zip(prefs + ".zip", std::ios::binary);
+    char header[8] = {};
+    if (!zip.read(header, sizeof header) || std::string_view(header, 4) != "PK\x03\x04")
+        return false;
+    return (static_cast<unsigned char>(header[6]) & 1) != 0;
 }
 
 namespace {

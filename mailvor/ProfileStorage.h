@@ -14,8 +14,12 @@ std::string ProfileBackupFolder(const std::string& backupFolder, const std::stri
                                 const std::string& mailDir);
 
 // How the copy in 'folder' is stored, told by its "prefs.js": sfZip, sfGzip (".gz" or
-// ".gze"), sfPlain, or sfNone when there is no Thunderbird data.
+// ".gze"), sfPlain (also encrypted, ".enc"), or sfNone when there is no Thunderbird data.
 TStorageForm FindStorageForm(const std::string& folder);
+
+// True when the "prefs.js" of the copy in 'folder' is encrypted: a ".gze" or ".enc" copy,
+// or a zip copy whose entry is encrypted.
+bool IsEncryptedCopy(const std::string& folder);
 
 // True when a running process has the program file name 'exeName' (case ignored).
 bool IsProgramRunning(const std::string& exeName, const std::string& procDir = "/proc");

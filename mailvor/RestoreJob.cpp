@@ -1,5 +1,6 @@
 #include "mailvor/RestoreJob.h"
 
+#include "formats/PasswordText.h"
 #include "mailvor/JobFileAccess.h"
 #include "mailvor/JobSections.h"
 
@@ -25,7 +26,7 @@ Internal::TJobValues RestoreValues(const TRestoreJobData& d) {
             {"EmptyDirs", "0"},
             {"UnCompress", std::to_string(d.UnCompress)},
             {"NoDecrypt", "0"},
-            {"Password", ""},
+            {"Password", EncryptPasswordText(BuildTextKey(), d.Password)},
             {"SecurityCopies", "0"},
             {"BakSecMode", "0"},
             {"BakDirs", "1"},

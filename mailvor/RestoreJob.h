@@ -18,6 +18,9 @@ struct TRestoreJobData {
     int LogKind = 0;     // 0 short, 1 long
     std::string LogDir;  // the folder of the option "logdir" with "/", or empty
     std::string DriveId; // the profile's drive-folder pattern
+    // The password of an encrypted backup as cipher bytes (Windows-1252), stored as a
+    // password text; empty when the backup is not encrypted.
+    std::string Password;
 };
 
 // Writes the job, keeping other entries but never a section "Global". False after

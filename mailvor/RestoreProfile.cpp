@@ -40,6 +40,7 @@ private:
     bool SelectOtherTarget();
     bool Overlaps(const std::string& folder) const;
     void ShowOverlap(const std::string& folder);
+    bool SettlePassword();
     bool RunEngine();
 
     TProfileAction& FAction;
@@ -51,6 +52,7 @@ private:
     std::string FTarget;
     bool FClearDest = true;
     bool FOtherTarget = false;
+    std::string FPassword; // cipher bytes; empty for a backup that is not encrypted
 };
 
 bool TRestoreSequence::Run() {
@@ -60,11 +62,11 @@ bool TRestoreSequence::Run() {
     FSettings.MailDir = mailDir;
     FBackupFolder = IncludeTrailingPathDelimiter(
         ExpandDatePlaceholders(FSettings.RealDir, FSettings.BackupCount));
-    if (!FindSource() || !ChooseTarget())
+    if (!FindSource() || !ChooseTarget() || !SettlePassword())
         return false;
     TRestoreJobData job{
-        FSource,          FTarget, FClearDest, FForm, FSettings.LogKind, FAction.Options.LogDir,
-        FSettings.DriveId};
+        FSource,           FTarget,  FClearDest, FForm, FSettings.LogKind, FAction.Options.LogDir,
+        FSettings.DriveId, FPassword};
     if (!WriteRestoreJob(FAction.JobFile, job, FPrompts))
         return false;
     if (!ThunderbirdClosed(FAction.ProcDir, _("to start the restore!"), _("restore aborted!"),
@@ -203,6 +205,23 @@ bool TRestoreSequence::Overlaps(const std::string& folder) const {
 void TRestoreSequence::ShowOverlap(const std::string& folder) {
     FPrompts.ShowError(_("The source directory is the same as the destination directory") +
                        ":\r\n" + folder);
+}
+
+// The engine restores unattended: without the password it would leave the copies of an
+// encrypted backup unreadable (and a cleared profile empty). The job's fixed password
+// serves; else the user gives it now, before anything is touched.
+bool TRestoreSequence::SettlePassword() {
+    if (FSettings.FixPassword)
+        FPassword = FSettings.CryptPwd;
+    if (!FPassword.empty() || (!FSettings.EncryptFiles && !IsEncryptedCopy(FSource)))
+        return true;
+    const std::string prompt =
+        SafeFormat(_("Password for the encrypted backup of profile \"%s\":"), {ShownProfile()});
+    while (FPassword.empty()) {
+        if (!FPrompts.AskPassword(_("Restore mail data from: ") + FBackupFolder, prompt, FPassword))
+            return false;
+    }
+    return true;
 }
 
 bool TRestoreSequence::RunEngine() {

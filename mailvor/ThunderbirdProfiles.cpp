@@ -116,7 +116,10 @@ bool TThunderbirdProfiles::ScanProfiles() {
         FProfileList.Clear();
         return false;
     }
-    if (!ReadProfilesIni(ieAnsi))
+    // Thunderbird on Linux writes UTF-8 (ASCII included); a file that is not valid UTF-8
+    // was written by something else in Windows-1252. The file is written back in the
+    // encoding read, so a new folder "Müll" reaches Thunderbird as it can read it.
+    if (!ReadProfilesIni(ieAuto))
         ReadProfilesIni(ieUtf8);
     if (FProfileList.Empty())
         return false;

@@ -28,8 +28,9 @@ public:
 
     // Rebuilds the list from profiles.ini; true when at least one profile was found.
     bool ScanProfiles();
-    // Reads profiles.ini in the given encoding (ieAnsi: byte-order mark, else
-    // Windows-1252). False when names or paths read as Windows-1252 look like UTF-8.
+    // Reads profiles.ini in the given encoding (a byte-order mark always decides; ieAuto:
+    // UTF-8 when the bytes are valid UTF-8, else Windows-1252). False when names or paths
+    // read as Windows-1252 look like UTF-8.
     bool ReadProfilesIni(TIniEncoding encoding);
 
 private:

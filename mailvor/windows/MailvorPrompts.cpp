@@ -1,6 +1,7 @@
 #include "mailvor/windows/MailvorPrompts.h"
 
 #include "dialogs/MsgDialogs.h"
+#include "dialogs/PwdDlg.h"
 #include "dialogs/SelectDlg.h"
 #include "dialogs/VolumePrompts.h"
 #include "mailvor/windows/MailvorMain.h"
@@ -46,6 +47,11 @@ int TWindowPrompts::Choose(TChoice& choice) {
 bool TWindowPrompts::SelectFolder(const std::string& title, const std::string& start,
                                   const std::string& home, std::string& folder) {
     return SelectFolderDialog(&FForm, title, start, home, folder);
+}
+
+bool TWindowPrompts::AskPassword(const std::string& title, const std::string& prompt,
+                                 std::string& pwd) {
+    return InputPassword(&FForm, title, prompt, false, pwd) == mrOk;
 }
 
 bool TWindowPrompts::RetryMedium(const std::string& message) {

@@ -21,6 +21,8 @@ public:
     int Choose(TChoice& choice) override;
     bool SelectFolder(const std::string& title, const std::string& start, const std::string& home,
                       std::string& folder) override;
+    bool AskPassword(const std::string& title, const std::string& prompt,
+                     std::string& pwd) override;
     bool RetryMedium(const std::string& message) override;
     void ProcessEvents() override;
 

@@ -21,7 +21,8 @@ public:
 
     std::deque<bool> YesNo;
     std::deque<TAnswer> Choices;
-    std::deque<std::optional<std::string>> Folders; // nullopt: the dialog is cancelled
+    std::deque<std::optional<std::string>> Folders;   // nullopt: the dialog is cancelled
+    std::deque<std::optional<std::string>> Passwords; // nullopt: the dialog is cancelled
     std::vector<std::string> Errors;
     std::vector<std::string> Infos;
     std::vector<TChoice> Offered;
@@ -75,6 +76,19 @@ public:
         Folders.pop_front();
         if (answer)
             folder = *answer;
+        return answer.has_value();
+    }
+    bool AskPassword(const std::string& title, const std::string& prompt,
+                     std::string& pwd) override {
+        Log.push_back("password: " + title + " / " + prompt);
+        if (Passwords.empty()) {
+            ADD_FAILURE() << "unexpected password dialog: " << prompt;
+            return false;
+        }
+        std::optional<std::string> answer = Passwords.front();
+        Passwords.pop_front();
+        if (answer)
+            pwd = *answer;
         return answer.has_value();
     }
     bool RetryMedium(const std::string& message) override {

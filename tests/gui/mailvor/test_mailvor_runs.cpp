@@ -277,6 +277,42 @@ private slots:
         form->close();
     }
 
+    // An encrypted backup and no fixed password any more: the restore asks for the password
+    // before the profile is cleared; cancelled, it leaves the profile as it was.
+    void encryptedRestoreAsksForThePassword() {
+        auto form = Start();
+        auto* encrypt = form->findChild<QGroupBox*>("gbEncrypt");
+        encrypt->setChecked(true);
+        emit encrypt->clicked(true);
+        QueueDialogAction([](QDialog& dialog) {
+            for (const char* field : {"edtPwd", "edtRepPwd"})
+                dialog.findChild<QLineEdit*>(field)->setText("secret pass");
+            FindDialogButton(dialog, "OKBtn")->click();
+        });
+        Click(*form, "cbFixPwd");
+        Click(*form, "bbBackup");
+        QVERIFY(fs::exists(CopyIn(BackupDir()) + "/prefs.js.zip"));
+        auto expected = Tree(ProfileDir());
+        expected.erase("parent.lock");
+        Click(*form, "cbFixPwd");
+        WriteProfileFile("after-backup.txt", "new");
+
+        TSeenDialog target, password;
+        ClickInNextDialog(target, "btChoice1"); // "Continue", clearing the profile first
+        ClickInNextDialog(password, "CancelBtn");
+        ShowsUntouched([&] { Click(*form, "bbRestore"); });
+        QCOMPARE(password.Name, QString("PasswordDialog"));
+
+        ClickInNextDialog(target, "btChoice1");
+        QueueDialogAction([](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>("edtPwd")->setText("secret pass");
+            FindDialogButton(dialog, "OKBtn")->click();
+        });
+        Click(*form, "bbRestore");
+        QCOMPARE(Tree(ProfileDir()), expected);
+        form->close();
+    }
+
     void moveLeavesTheOldFolderEmpty() {
         const auto before = Tree(ProfileDir());
         const std::string target = Below("moved");

@@ -19,7 +19,8 @@ struct ScanCase {
     std::vector<std::string> Dirs;
     std::vector<std::string> Keys; // listed, in order
     std::string Default;
-    TIniEncoding Encoding = ieAnsi;
+    // ASCII is valid UTF-8: Thunderbird's own files read (and are written back) as UTF-8.
+    TIniEncoding Encoding = ieUtf8;
 };
 
 std::string Section(int n, const std::string& body) {
@@ -118,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Profiles/rel"},
                  {"rel"},
                  "rel"},
-        ScanCase{"UTF-8 without byte-order mark is read again as UTF-8, with its default",
+        ScanCase{"UTF-8 without byte-order mark is read as UTF-8, with its default",
                  Section(0, "Name=x\nPath=px") +
                      Section(1, "Name=" + kUmlautName + "\nPath=pj\nDefault=1") +
                      Section(2, "Name=y\nPath=p" + kUmlautName),
@@ -132,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "",
                  {"pm"},
                  {"M\xC3\xBCller"},
-                 "M\xC3\xBCller"},
+                 "M\xC3\xBCller",
+                 ieAnsi},
         ScanCase{"UTF-16 with byte-order mark",
                  Utf16LE(Section(0, "Name=" + kUmlautName + "\r\nPath=pj")),
                  "",

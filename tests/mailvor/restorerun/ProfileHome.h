@@ -36,7 +36,8 @@ protected:
         SetRunning({"bash", "/usr/bin/python3"});
     }
 
-    // profiles.ini in Windows-1252 with line feeds, as Thunderbird on Linux writes it.
+    // profiles.ini with line feeds, as Thunderbird on Linux writes it, but with one name in
+    // Windows-1252 (as another program may have left it): the file is not valid UTF-8.
     std::string ProfilesIni() const {
         return "[General]\nStartWithLastProfile=1\n\n"
                "[Profile0]\nName=ghost\nIsRelative=1\nPath=Profiles/gone.ghost\n\n"

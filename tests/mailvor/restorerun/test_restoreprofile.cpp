@@ -1,3 +1,4 @@
+#include "formats/PasswordText.h"
 #include "mailvor/ProfileStorage.h"
 #include "tests/mailvor/restorerun/ProfileHome.h"
 
@@ -71,15 +72,33 @@ TEST_F(RestoreProfileTest, IntoTheProfileFolderFromZipCopies) {
     EXPECT_FALSE(FAction.Changed);
 }
 
-TEST_F(RestoreProfileTest, GzipCopiesEncryptedOrNotWriteOne) {
-    for (const char* name : {"prefs.js.gz", "prefs.js.gze", "prefs.js"}) {
+// An encrypted copy needs its password: with no fixed one the user is asked for it, and
+// the job carries it as a password text.
+TEST_F(RestoreProfileTest, StorageFormAndPasswordOfTheCopy) {
+    const struct {
+        const char* prefs;
+        const char* unCompress;
+        bool encrypted;
+    } cases[] = {
+        {"prefs.js.gz", "1", false},
+        {"prefs.js.gze", "1", true},
+        {"prefs.js", "0", false},
+        {"prefs.js.enc", "0", true},
+    };
+    for (const auto& c : cases) {
         fs::remove_all(FHome.Below("backup"));
-        WriteBackup(name, FSettings.MailDir);
+        WriteBackup(c.prefs, FSettings.MailDir);
         test::ScriptedMailvorPrompts prompts;
         prompts.Choices = {{1, false}};
-        EXPECT_TRUE(RestoreProfile(FAction, prompts)) << name;
-        EXPECT_EQ(RestoreValue("UnCompress"), std::string(name) == "prefs.js" ? "0" : "1");
+        if (c.encrypted)
+            prompts.Passwords = {"secret"};
+        EXPECT_TRUE(RestoreProfile(FAction, prompts)) << c.prefs;
+        EXPECT_TRUE(prompts.Passwords.empty()) << c.prefs;
+        EXPECT_EQ(RestoreValue("UnCompress"), c.unCompress) << c.prefs;
         EXPECT_EQ(RestoreValue("ClearDest"), "0");
+        EXPECT_EQ(DecryptPasswordText(BuildTextKey(), RestoreValue("Password")),
+                  c.encrypted ? "secret" : "")
+            << c.prefs;
     }
 }
 

@@ -102,7 +102,7 @@ TEST_P(EncryptedRestoreTest, RestoresWithThePasswordOrChangesNothing) {
     FPrompts.Choices = {{1, true}}; // "Continue", clearing the profile first
     const bool restored = RestoreProfile(FAction, FPrompts);
 
-    const bool expected = c.FixedPassword || c.Answer.has_value();
+    const bool expected = c.FixedPassword || c.Answer == kPassword;
     EXPECT_EQ(restored, expected) << testing::PrintToString(FPrompts.Errors);
     EXPECT_TRUE(FPrompts.Passwords.empty());
     if (expected) {
@@ -112,7 +112,9 @@ TEST_P(EncryptedRestoreTest, RestoresWithThePasswordOrChangesNothing) {
     } else {
         const auto files = FilesOf(FSettings.MailDir);
         EXPECT_TRUE(files == FDamaged) << Listing(files);
-        EXPECT_FALSE(fs::exists(FAction.JobFile));
+        // Cancelled, the job is not even written; a wrong password is the engine's error.
+        EXPECT_EQ(fs::exists(FAction.JobFile), c.Answer.has_value());
+        EXPECT_EQ(FPrompts.Errors.size(), c.Answer.has_value() ? 1u : 0u);
     }
 }
 
@@ -121,6 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(TEncryptedCase{"zip copies, the job's fixed password", true, true, {}},
                     TEncryptedCase{"zip copies, password asked", true, false, kPassword},
                     TEncryptedCase{"zip copies, question cancelled", true, false, std::nullopt},
+                    TEncryptedCase{"zip copies, wrong password", true, false, "wrong"},
                     TEncryptedCase{"encrypted plain copies, fixed password", false, true, {}},
                     TEncryptedCase{"encrypted plain copies, password asked", false, false,
                                    kPassword}),

@@ -3,13 +3,13 @@
 
 #include "platform/Trash.h"
 #include "tests/common/TempDir.h"
+#include "tests/platform/trash/MountedTmpfs.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,31 +121,10 @@ TEST(TopDirTrash, ItemOutsideTheTopDirectoryIsRefused) {
     EXPECT_TRUE(fs::exists(dir.File("a")));
 }
 
-// A second file system where the test may mount one (root in a container that allows it).
-class MountedTmpfs {
-public:
-    explicit MountedTmpfs(const std::string& dir) : FDir(dir) {
-        fs::create_directories(dir);
-        FMounted = ::mount("txtest", dir.c_str(), "tmpfs", 0, "size=1m,mode=0755") == 0;
-        FError = errno;
-    }
-    ~MountedTmpfs() {
-        if (FMounted)
-            ::umount2(FDir.c_str(), MNT_DETACH);
-    }
-    bool Mounted() const { return FMounted; }
-    int Error() const { return FError; }
-
-private:
-    std::string FDir;
-    bool FMounted = false;
-    int FError = 0;
-};
-
 TEST(Trash, EachFileSystemHasItsOwnTrash) {
     TempDir dir;
     const std::string usb = dir.File("usb");
-    MountedTmpfs tmpfs(usb);
+    test::MountedTmpfs tmpfs(usb, "size=1m");
     if (!tmpfs.Mounted())
         GTEST_SKIP() << "no second file system (mount: " << std::strerror(tmpfs.Error())
                      << "); the table TopDirTrash covers the choice of the trash";

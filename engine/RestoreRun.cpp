@@ -11,8 +11,6 @@
 #include "restore/run/RestoreRun.h"
 #include "restore/run/StoredFileInfo.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <optional>
 
 namespace tx {
@@ -96,27 +94,15 @@ std::string SourceFolder(const TRestoreJobSpec& job) {
                                  : std::string();
 }
 
-// Whether path is folder or lies below it, after links and ".." are resolved.
-bool LiesInside(const std::string& path, const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path inner = fs::weakly_canonical(path, ec);
-    fs::path outer = fs::weakly_canonical(folder, ec);
-    if (ec)
-        return false;
-    auto [end, _] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
-    return end == outer.end();
-}
-
 // Why the job's folders do not fit together; empty when they do.
 std::string CheckFolders(const TRestoreJobSpec& job) {
     std::string source = SourceFolder(job);
     if (source.empty())
         return {};
-    if (LiesInside(job.DestDir, source))
+    if (FolderLiesInside(job.DestDir, source))
         return SafeFormat(_("The destination directory lies inside the source directory: %s"),
                           {job.DestDir});
-    if (job.ClearDest && LiesInside(source, job.DestDir))
+    if (job.ClearDest && FolderLiesInside(source, job.DestDir))
         return SafeFormat(
             _("The source directory lies inside the destination directory to be cleared: %s"),
             {source});

@@ -2,7 +2,9 @@
 
 #include "formats/TextFilter.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <strings.h>
 
 namespace tx {
@@ -87,6 +89,19 @@ bool StaysInside(const std::string& relative) {
         pos = next + 1;
     }
     return true;
+}
+
+bool FolderLiesInside(const std::string& path, const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path inner = fs::weakly_canonical(path, ec);
+    if (ec)
+        return false;
+    fs::path outer = fs::weakly_canonical(folder, ec);
+    if (ec)
+        return false;
+    auto [end, _] = std::mismatch(outer.begin(), outer.end(), inner.begin(), inner.end());
+    return end == outer.end() || (std::next(end) == outer.end() && end->empty());
 }
 
 } // namespace tx

@@ -42,4 +42,9 @@ private:
 // names a place inside the destination: not empty, not absolute, no ".." component.
 bool StaysInside(const std::string& relative);
 
+// True when path is folder or lies below it, after links and ".." are resolved (parts
+// that do not exist yet are taken as written): a restore into it would read its own
+// output.
+bool FolderLiesInside(const std::string& path, const std::string& folder);
+
 } // namespace tx

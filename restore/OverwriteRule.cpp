@@ -19,7 +19,8 @@ bool OverwriteRule(const TOverwriteSettings& settings, const std::string& dest,
         if (settings.DstIgnore)
             restore = restore && std::llabs(diff - 3600) > settings.DeltaTime;
     }
-    if (restore && settings.ReadProtected)
+    // A link is replaced as it is: the file it names is not touched.
+    if (restore && settings.ReadProtected && !S_ISLNK(st.st_mode))
         ChangeFileAttributes(dest, faReadOnly, true);
     return restore;
 }

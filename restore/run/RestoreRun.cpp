@@ -70,6 +70,15 @@ void TRestoreRun::Stop() {
     CancelWorkers();
 }
 
+void TRestoreRun::RefuseTargetInside(const std::string& target) {
+    std::string text =
+        SafeFormat(_("The destination directory lies inside the source directory: %s"), {target});
+    Log("  *** " + text);
+    ++errorCount_;
+    errors_.push_back(text);
+    prompts_.ShowError(text);
+}
+
 void TRestoreRun::Abort(const std::string& text) {
     Log("  *** " + text);
     ++errorCount_;

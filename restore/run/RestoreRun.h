@@ -95,6 +95,8 @@ private:
     void Finish();
     void WaitWhilePaused();
     bool PrepareTarget(bool askNotEmpty);
+    // A target inside the source would take in its own output: an error of the run.
+    void RefuseTargetInside(const std::string& target);
     void Log(const std::string& line) { log_.push_back(line); }
     void AddFileError(const std::string& head, const std::string& text);
     void LogFileError(const std::string& head, const std::string& text);

@@ -43,7 +43,9 @@ bool TRestoreRun::ScanSchedule(const std::string& root, TFileCopyList& list) {
 void TRestoreRun::RunSchedule(const std::string& root, const std::string& target) {
     Begin(target);
     TFileCopyList list;
-    if (ScanSchedule(root, list))
+    if (FolderLiesInside(target, root))
+        RefuseTargetInside(target);
+    else if (ScanSchedule(root, list))
         RestoreScheduleList(list);
     Finish();
 }

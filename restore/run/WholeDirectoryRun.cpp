@@ -25,6 +25,8 @@ void TRestoreRun::RunWholeDirectory(const std::string& source, const std::string
     bool inArchive = SplitArchivePath(source, archive, inner);
     if (!inArchive && !DirectoryExists(source)) {
         prompts_.ShowError(SafeFormat(_("Directory \"%s\" not found!"), {source}));
+    } else if (!inArchive && FolderLiesInside(target, source)) {
+        RefuseTargetInside(target);
     } else if (PrepareTarget(true)) {
         restoring_ = true;
         if (inArchive) {

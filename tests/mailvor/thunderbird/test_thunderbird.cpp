@@ -1,5 +1,6 @@
 // Profiles created by the installed Thunderbird itself, in a temporary home folder.
 
+#include "mailvor/ProfilesIniUpdate.h"
 #include "mailvor/ThunderbirdProfiles.h"
 
 #include "tests/mailvor/ProfileFixture.h"
@@ -51,6 +52,28 @@ TEST(RealThunderbird, FindsCreatedProfilesWithTheirFolders) {
     EXPECT_EQ(list.GetPathName(umlaut), "<Thunderbird>/" + relative);
     // Creating a second profile marks the first as Thunderbird's default.
     EXPECT_EQ(list.DefProfile(), "alpha");
+}
+
+// Thunderbird writes an ASCII-only profiles.ini for ASCII names: pointing a profile at a
+// folder named "Müll" must keep the file UTF-8, or Thunderbird loses the profile.
+TEST(RealThunderbird, ProfileMovedToANonAsciiFolderStaysReadable) {
+    TempDir home;
+    CreateProfile(DirOf(home), "alpha " + DirOf(home) + "mail/alpha");
+    const std::string dataDir = ThunderbirdDataDir(DirOf(home));
+    TThunderbirdProfiles profiles(dataDir);
+    ASSERT_TRUE(profiles.ScanProfiles());
+    const std::string target = DirOf(home) + "M\xC3\xBCll";
+    std::filesystem::create_directories(target);
+    ScriptedPrompts prompts;
+    ASSERT_TRUE(UpdateProfilesIni(profiles, "alpha", target, prompts));
+
+    const std::string bytes = ReadBytes(dataDir + "profiles.ini");
+    EXPECT_EQ(bytes.find('\xFC'), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("\nPath=" + target + "\n"), std::string::npos) << bytes;
+    const std::string installs = ReadBytes(dataDir + "installs.ini");
+    EXPECT_EQ(installs.find('\xFC'), std::string::npos) << installs;
+    ASSERT_TRUE(profiles.ScanProfiles());
+    EXPECT_EQ(profiles.ProfileList().GetFullPath("alpha"), target);
 }
 
 } // namespace

@@ -51,7 +51,8 @@ inline int RunCurrentTestAsNobody(const std::string& tmpDir, std::string& output
     const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
     const std::string command =
         "env -u GTEST_OUTPUT TMPDIR=" + ShellQuoted(tmpDir) +
-        " setpriv --reuid=65534 --regid=65534 --clear-groups -- " +
+        " setpriv --reuid=" + std::to_string(kUnprivilegedId) +
+        " --regid=" + std::to_string(kUnprivilegedId) + " --clear-groups -- " +
         ShellQuoted(std::filesystem::read_symlink("/proc/self/exe").string()) +
         " --gtest_filter=" + ShellQuoted(filter) + " </dev/null 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");

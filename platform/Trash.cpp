@@ -160,6 +160,8 @@ std::string TopDirOf(const std::string& path) {
 }
 
 int MoveToTopDirTrash(const std::string& path, const std::string& topDir) {
+    if (topDir.empty())
+        return ENOENT;
     const std::string top = topDir == "/" ? "" : topDir;
     if (path.size() <= top.size() + 1 || path.compare(0, top.size() + 1, top + "/") != 0)
         return EINVAL;

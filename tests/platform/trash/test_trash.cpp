@@ -118,6 +118,7 @@ TEST(TopDirTrash, ItemOutsideTheTopDirectoryIsRefused) {
     WriteBytes(dir.File("a"), "a");
     EXPECT_EQ(Internal::MoveToTopDirTrash(dir.File("a"), dir.File("b")), EINVAL);
     EXPECT_EQ(Internal::MoveToTopDirTrash(dir.File("a"), dir.File("a")), EINVAL);
+    EXPECT_EQ(Internal::MoveToTopDirTrash(dir.File("a"), ""), ENOENT);
     EXPECT_TRUE(fs::exists(dir.File("a")));
 }
 

@@ -7,6 +7,7 @@
 #include "formats/zip/ZipNames.h"
 #include "formats/zip/ZipRecords.h"
 #include "formats/zip/ZipSegmentWriter.h"
+#include "platform/CodePages.h"
 #include "platform/Translation.h"
 
 #include <algorithm>
@@ -71,6 +72,8 @@ TZipWrite::TZipWrite(const std::string& ZipName, const std::string& Password, in
 TZipWrite::~TZipWrite() = default;
 
 void TZipWrite::Fail(uint32_t Code, const std::exception& e) {
+    if (auto* stopped = dynamic_cast<const EZipError*>(&e))
+        throw *stopped;
     auto* se = dynamic_cast<const EStreamError*>(&e);
     int sys = se ? se->ErrorCode : 0;
     FErrorFlag = sys == ENOSPC || sys == EDQUOT;
@@ -104,10 +107,16 @@ uint64_t TZipWrite::WriteCipherTrailer() {
     return static_cast<uint64_t>(FOut->Position() - before);
 }
 
+void TZipWrite::CheckStop() const {
+    if (FStop && *FStop)
+        throw EZipError(_("Terminated by user"), ekUserBreak);
+}
+
 uint64_t TZipWrite::CopyDeflated(TStream& Source, bool Encrypt) {
     uint64_t written = Encrypt ? WriteCipherHeader() : 0;
     std::vector<uint8_t> buf(FBufferSize);
     for (size_t n; (n = Source.Read(buf.data(), buf.size())) > 0;) {
+        CheckStop();
         if (Encrypt)
             FEncryption->EncryptBlock(buf.data(), n);
         FOut->WriteBuffer(buf.data(), n);
@@ -136,6 +145,7 @@ uint64_t TZipWrite::WriteData(TStream& Source, uint64_t Size, bool Deflate, int 
     if (FOnProgress)
         FOnProgress(Deflate ? acCompress : acCopy, -static_cast<int64_t>(Size), false);
     for (;;) {
+        CheckStop();
         size_t n = Source.Read(buf.data(), buf.size());
         total += n;
         Crc = static_cast<uint32_t>(crc32(Crc, buf.data(), static_cast<uInt>(n)));
@@ -160,7 +170,7 @@ void TZipWrite::WriteEntry(Written& w, TStream* Source, uint64_t Size,
                            const TZipEntryOptions& Options, const ReadyData* Ready) {
     bool isDir = !w.name.empty() && w.name.back() == '/';
     bool encrypt = FEncrypt && Options.Encrypt && !isDir;
-    bool deflate = Ready || (Options.Compress && Size > 0 && !isDir);
+    bool deflate = Ready ? Ready->Deflated : Options.Compress && Size > 0 && !isDir;
     bool zip64 = Size > kZip64Threshold;
     uint16_t inner = deflate ? kMethodDeflate : kMethodStored;
     EntryRecord& r = w.rec;
@@ -212,8 +222,9 @@ void TZipWrite::WriteEntry(Written& w, TStream* Source, uint64_t Size,
 TZipWrite::Written TZipWrite::NewEntry(const std::string& Name, bool UnixHost) {
     Written w;
     bool ascii = std::none_of(Name.begin(), Name.end(), [](char c) { return c & 0x80; });
-    bool utf8 = UnixHost && !ascii;
-    std::string stored = utf8 ? Name : EncodeZipName(Name, utf8);
+    // Names of a Unix system are bytes: stored as they are, flagged UTF-8 when they are.
+    bool utf8 = UnixHost && !ascii && IsValidUtf8(Name);
+    std::string stored = UnixHost ? Name : EncodeZipName(Name, utf8);
     w.rec.flags = utf8 ? kFlagUtf8 : 0;
     if (FEncNames) {
         w.rec.flags |= kFlagEncName;
@@ -226,7 +237,7 @@ TZipWrite::Written TZipWrite::NewEntry(const std::string& Name, bool UnixHost) {
     } else {
         w.name = stored;
         // Lets unzip find the real name whatever code page it assumes.
-        if (!ascii && !utf8)
+        if (!ascii && !utf8 && !UnixHost)
             w.unicodePath = UnicodePathField(stored, Name);
     }
     return w;
@@ -244,12 +255,81 @@ void TZipWrite::AddStream(const std::string& Name, TStream& Source,
     FEntries.push_back(std::move(w));
 }
 
+void TZipWrite::AddReady(const std::string& Name, const ReadyData& Ready, uint64_t USize,
+                         const TZipEntryOptions& Options) {
+    Written w = NewEntry(Name, Options.Mode != 0);
+    try {
+        WriteEntry(w, nullptr, USize, Options, &Ready);
+    } catch (const std::exception& e) {
+        Fail(esError | ekWrite, e);
+    }
+    FEntries.push_back(std::move(w));
+}
+
 void TZipWrite::AddDeflated(const std::string& Name, TStream& Deflated, uint64_t USize,
                             uint32_t Crc, const TZipEntryOptions& Options) {
+    AddReady(Name, {&Deflated, Crc, true}, USize, Options);
+}
+
+void TZipWrite::AddPrepared(const std::string& Name, TStream& Data, uint64_t USize, uint32_t Crc,
+                            const TZipEntryOptions& Options) {
+    AddReady(Name, {&Data, Crc, Options.Compress}, USize, Options);
+}
+
+uint64_t TZipWrite::CopyExactly(TStream& Source, uint64_t Size) {
+    std::vector<uint8_t> buf(FBufferSize);
+    for (uint64_t left = Size; left > 0;) {
+        CheckStop();
+        size_t want = static_cast<size_t>(std::min<uint64_t>(left, buf.size()));
+        size_t got = 0;
+        int code = EIO;
+        try {
+            got = Source.Read(buf.data(), want);
+        } catch (const EStreamError& e) {
+            code = e.ErrorCode;
+        }
+        if (got != want) // the source is to blame, not the archive written
+            throw EZipError(_("Stream read error"), esError | ekRead, code);
+        FOut->WriteBuffer(buf.data(), want);
+        left -= want;
+    }
+    return Size;
+}
+
+void TZipWrite::AddRaw(const std::string& Name, TStream& Data, const TRawEntry& Raw,
+                       const TZipEntryOptions& Options) {
     Written w = NewEntry(Name, Options.Mode != 0);
-    ReadyData ready{&Deflated, Crc};
+    EntryRecord& r = w.rec;
+    bool zip64 = Raw.USize > kZip64Threshold || Raw.CSize > kZip64Threshold;
+    r.dosTime = Options.DosTime;
+    r.externalAttr = Options.Attr;
+    r.method = Raw.Method;
+    r.flags |= Raw.Encrypted ? kFlagEncrypted : 0;
+    r.version = Raw.Encrypted ? 51 : zip64 ? 45 : 20;
+    r.madeBy = r.version;
+    if (Options.Mode != 0) {
+        r.madeBy = static_cast<uint16_t>(r.madeBy | kHostUnix << 8);
+        r.externalAttr |= (S_IFREG | (Options.Mode & 07777)) << 16;
+    }
+    r.crc = Raw.Crc;
+    r.csize = Raw.CSize;
+    r.usize = Raw.USize;
+    std::string aes =
+        Raw.Encrypted ? AesField(Raw.AesVersion, Raw.AesStrength, Raw.AesMethod)
+        : FEncNames
+            ? AesField(kAesVersion, static_cast<uint8_t>(FEncryption->KeyMode()), Raw.Method)
+            : std::string();
+    std::string localExtra =
+        (zip64 ? LocalZip64Field(Raw.USize, Raw.CSize) : std::string()) + aes + w.unicodePath;
+    w.extra = aes + w.unicodePath + w.extra;
     try {
-        WriteEntry(w, nullptr, USize, Options, &ready);
+        FOut->EnsureRoom(kLocalSize + w.name.size() + localExtra.size());
+        FOut->MarkHeader();
+        r.diskStart = static_cast<uint16_t>(FOut->Segment());
+        r.offset = FOut->InSegment();
+        std::string local = LocalHeaderBytes(r, w.name, localExtra, zip64);
+        FOut->WriteBuffer(local.data(), local.size());
+        CopyExactly(Data, Raw.CSize);
     } catch (const std::exception& e) {
         Fail(esError | ekWrite, e);
     }

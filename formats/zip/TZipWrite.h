@@ -7,6 +7,7 @@
 #include "formats/zip/TZip.h"
 #include "formats/zip/ZipRecords.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -26,8 +27,21 @@ struct TZipEntryOptions {
     // POSIX permission bits; when set the entry is marked as made on Unix and carries
     // them, and a non-ASCII name is stored as UTF-8.
     uint32_t Mode = 0;
-    bool Encrypt = true;           // when the archive has a password
-    bool ZipCopy = false;          // marks the one entry of a single-file zip copy
+    bool Encrypt = true;  // when the archive has a password
+    bool ZipCopy = false; // marks the one entry of a single-file zip copy
+};
+
+// The data of an entry taken as it is from another archive (compressed, and encrypted
+// when the entry is), with what a reader needs to expand it.
+struct TRawEntry {
+    uint16_t Method = 0; // as stored: 0, 8 or 99 (AES)
+    bool Encrypted = false;
+    uint16_t AesVersion = 0;
+    uint8_t AesStrength = 0;
+    uint16_t AesMethod = 0; // the method under the encryption
+    uint32_t Crc = 0;
+    uint64_t CSize = 0;
+    uint64_t USize = 0;
 };
 
 class TZipWrite : public TZip {
@@ -48,6 +62,14 @@ public:
     // order; Crc and USize describe the uncompressed data.
     void AddDeflated(const std::string& Name, TStream& Deflated, uint64_t USize, uint32_t Crc,
                      const TZipEntryOptions& Options);
+    // Adds data prepared beforehand like AddDeflated: deflated, or the bytes as they are
+    // when Options.Compress is false.
+    void AddPrepared(const std::string& Name, TStream& Data, uint64_t USize, uint32_t Crc,
+                     const TZipEntryOptions& Options);
+    // Adds an entry whose data is copied as it is (Raw.CSize bytes from the position of
+    // Data); time, attributes and mode come from Options.
+    void AddRaw(const std::string& Name, TStream& Data, const TRawEntry& Raw,
+                const TZipEntryOptions& Options);
     // Adds a file with its last write time and attributes.
     void AddFile(const std::string& Name, const std::string& SourcePath, bool Compress);
     // Adds a folder entry (the name gets a trailing "/").
@@ -56,6 +78,8 @@ public:
     void Close();
 
     int64_t EntryCount() const { return static_cast<int64_t>(FEntries.size()); }
+    // A flag that ends the writing of an entry at the next buffer (EZipError ekUserBreak).
+    void SetStopFlag(const std::atomic<bool>* Stop) { FStop = Stop; }
 
 private:
     struct Written {
@@ -68,11 +92,16 @@ private:
     struct ReadyData {
         TStream* Data;
         uint32_t Crc;
+        bool Deflated;
     };
     Written NewEntry(const std::string& Name, bool UnixHost);
     void WriteEntry(Written& w, TStream* Source, uint64_t Size, const TZipEntryOptions& Options,
                     const ReadyData* Ready = nullptr);
     uint64_t CopyDeflated(TStream& Source, bool Encrypt);
+    uint64_t CopyExactly(TStream& Source, uint64_t Size);
+    void CheckStop() const;
+    void AddReady(const std::string& Name, const ReadyData& Ready, uint64_t USize,
+                  const TZipEntryOptions& Options);
     uint64_t WriteCipherHeader();
     uint64_t WriteCipherTrailer();
     uint64_t WriteData(TStream& Source, uint64_t Size, bool Deflate, int Level, bool Encrypt,
@@ -83,6 +112,7 @@ private:
     std::unique_ptr<Internal::TSegmentWriter> FOut;
     std::vector<Written> FEntries;
     bool FClosed = false;
+    const std::atomic<bool>* FStop = nullptr;
 };
 
 } // namespace tx

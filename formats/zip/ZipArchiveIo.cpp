@@ -54,7 +54,7 @@ bool ReadLocalHeader(TStream& s, TZipFileInfo& Info) {
         return false;
     ExtraInfo ex = ParseExtra(extra, *rec, false, name);
     // A local header does not tell the system it was made on.
-    Info.Filename = ex.unicodeName.empty() ? DecodeZipName(name, rec->flags, false, false)
+    Info.Filename = ex.unicodeName.empty() ? DecodeLocalZipName(name, rec->flags)
                                            : DecodeZipName(ex.unicodeName, kFlagUtf8, false);
     Info.Flag = rec->flags;
     // An AES entry names its real method in the AES field.

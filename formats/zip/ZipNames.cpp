@@ -54,12 +54,18 @@ bool IsOemHost(uint16_t madeBy) {
 }
 
 std::string DecodeZipName(std::string_view bytes, uint16_t flags, bool stripDrive, bool oemHost) {
-    bool utf8 = ((flags & 0x0800) != 0 || !oemHost) && IsValidUtf8(bytes);
-    std::string name = utf8 ? std::string(bytes) : DecodeOemName(bytes);
-    std::replace(name.begin(), name.end(), '\\', '/');
+    bool flagged = (flags & 0x0800) != 0;
+    bool asStored = flagged ? IsValidUtf8(bytes) : !oemHost;
+    std::string name = asStored ? std::string(bytes) : DecodeOemName(bytes);
+    if (oemHost || !asStored)
+        std::replace(name.begin(), name.end(), '\\', '/');
     if (stripDrive)
         return std::string(WithoutDrive(name));
     return name;
+}
+
+std::string DecodeLocalZipName(std::string_view bytes, uint16_t flags) {
+    return DecodeZipName(bytes, IsValidUtf8(bytes) ? flags | 0x0800 : flags, false, true);
 }
 
 std::string EncodeZipName(std::string_view utf8, bool& isUtf8) {

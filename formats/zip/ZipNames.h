@@ -12,14 +12,18 @@ namespace tx {
 // pilcrow and section sign (0x14, 0x15) become those characters.
 std::string DecodeOemName(std::string_view bytes);
 
-// The stored name as UTF-8 with "/" as delimiter: UTF-8 with flag bit 11 (falling back
-// to code page 437 when the bytes are no valid UTF-8), else code page 437 when the
-// archive was made on a system whose names are in that code page (oemHost), else UTF-8
-// when the bytes are valid UTF-8 (as zip tools on Unix store names). Backslashes become
-// "/". With stripDrive a leading drive ("C:/", "//server/share/") and leading delimiters
-// are removed.
+// The stored name with "/" as delimiter. With flag bit 11 the bytes are UTF-8 (code page
+// 437 when they are no valid UTF-8). Without it, an archive made on a system whose names
+// are in code page 437 (oemHost) has code page 437 names, in which a backslash is a
+// delimiter too; an archive made on another system (Unix) has the bytes of that system's
+// names, kept as they are, backslashes included. With stripDrive a leading drive ("C:/",
+// "//server/share/") and leading delimiters are removed.
 std::string DecodeZipName(std::string_view bytes, uint16_t flags, bool stripDrive,
                           bool oemHost = true);
+
+// The name of a local header, which does not tell the system it was made on: UTF-8 with
+// flag bit 11 or when the bytes are valid UTF-8, else code page 437; backslashes become "/".
+std::string DecodeLocalZipName(std::string_view bytes, uint16_t flags);
 
 // Whether the "version made by" field names a system with code-page-437 names
 // (MS-DOS, OS/2, NTFS, VFAT).

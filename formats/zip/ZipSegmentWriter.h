@@ -1,10 +1,10 @@
 #pragma once
 // The output of an archive writer: one file, or segments of a fixed size named as the
 // reader expects (name.z01, name.z02, ..., the last one renamed to the archive name).
-// Records that must not be split are written after EnsureRoom.
+// Records that must not be split are written after EnsureRoom. Files are created 0600 and
+// never through a link: a link (or a file with other names) at a name fails the writing.
 
 #include "formats/Streams.h"
-#include "formats/zip/TZipStream.h"
 
 #include <memory>
 #include <string>
@@ -45,8 +45,8 @@ private:
     uint64_t FSegSize;
     uint32_t FSegment = 0;
     uint64_t FPos = 0;
-    std::unique_ptr<TZipStream> FOut;
-    std::unique_ptr<TZipStream> FMarked; // the marked header's segment when it is closed
+    std::unique_ptr<THandleStream> FOut;
+    std::unique_ptr<THandleStream> FMarked; // the marked header's segment when it is closed
     uint32_t FMarkSegment = 0;
     uint64_t FMarkPos = 0;
     bool FFinished = false;

@@ -26,7 +26,8 @@ TEST(ZipNames, Decode) {
         {"/etc/passwd", 0, true, "etc/passwd"},
         {"C:\\data\\a.txt", 0, false, "C:/data/a.txt"},     // local headers keep it
         {"M\xC3\xBCller", 0, true, "M\xC3\xBCller", false}, // Unix zip: UTF-8 unflagged
-        {"M\x81ller", 0, true, "M\xC3\xBCller", false},     // not UTF-8: code page 437
+        {"M\x81ller", 0, true, "M\x81ller", false},         // Unix name bytes stay
+        {"x\\y.txt", 0, true, "x\\y.txt", false},           // and so does a backslash
     };
     for (const auto& c : cases)
         EXPECT_EQ(DecodeZipName(c.bytes, c.flags, c.central, c.oemHost), c.expected) << c.bytes;

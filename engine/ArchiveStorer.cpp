@@ -1,19 +1,19 @@
 #include "engine/ArchiveStorer.h"
 
+#include "engine/ArchiveCarryOver.h"
+#include "engine/ArchiveReplace.h"
 #include "engine/DestinationLayout.h"
 #include "engine/EntryCompressor.h"
-#include "formats/ExtFileStream.h"
 #include "formats/FileAttributes.h"
+#include "formats/FileErrors.h"
 #include "formats/FileTimes.h"
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
 #include "formats/SafeFormat.h"
 #include "formats/zip/TZipWrite.h"
-#include "formats/zip/ZipNames.h"
 #include "platform/Translation.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <thread>
@@ -21,33 +21,6 @@
 namespace tx {
 
 namespace {
-
-std::string TemporaryArchiveName(const std::string& archive) {
-    return ChangeExtension(archive, "") + "~txtmp.zip";
-}
-
-// Replaces the archive (and its old segments) by the one written under the temporary
-// name, segment by segment.
-bool CommitArchive(const std::string& temp, const std::string& archive, TEngineLog& log) {
-    for (unsigned n = 0; FileExists(SegmentFileName(archive, n)); ++n)
-        std::remove(SegmentFileName(archive, n).c_str());
-    for (unsigned n = 0; FileExists(SegmentFileName(temp, n)); ++n)
-        if (std::rename(SegmentFileName(temp, n).c_str(), SegmentFileName(archive, n).c_str())) {
-            log.Error(SafeFormat(_("Could not rename \"%s\""), {SegmentFileName(temp, n)}));
-            return false;
-        }
-    if (std::rename(temp.c_str(), archive.c_str()) != 0) {
-        log.Error(SafeFormat(_("Could not rename \"%s\""), {temp}));
-        return false;
-    }
-    return true;
-}
-
-void RemoveTemporary(const std::string& temp) {
-    for (unsigned n = 0; FileExists(SegmentFileName(temp, n)); ++n)
-        std::remove(SegmentFileName(temp, n).c_str());
-    std::remove(temp.c_str());
-}
 
 TZipEntryOptions EntryOptions(const TCopyTask& task, bool compress) {
     TZipEntryOptions options;
@@ -58,70 +31,175 @@ TZipEntryOptions EntryOptions(const TCopyTask& task, bool compress) {
     return options;
 }
 
+// The entry still holds the file as it is: same size, time and permissions.
+bool EntryIsCurrent(const TPkHeader& entry, const TCopyTask& task) {
+    return entry.USize == static_cast<uint64_t>(task.File.Size) &&
+           entry.TimeStamp == UnixToDosDateTime(task.File.MTime.tv_sec) &&
+           entry.Mode == (task.File.Mode & 0777);
+}
+
+struct TNamedTask {
+    const TCopyTask* Task;
+    std::string Name; // of its entry
+};
+
 struct TArchiveSpec {
     std::string Path;
     uint64_t SegmentSize = 0;
-    std::vector<const TCopyTask*> Tasks;
-    std::vector<std::string> EntryNames;   // one per task
-    std::vector<std::string> EmptyFolders; // folder entries to add
+    std::vector<TNamedTask> Listed;    // files to store unless their entry is current
+    std::vector<TNamedTask> Unchanged; // files the run mode leaves out
+    std::vector<std::string> Folders;  // folder entries
 };
 
-void AddEntry(TZipWrite& zip, const TArchiveSpec& archive, const TCompressedEntry& entry,
-              const TBackupJobSpec& job, TEngineLog& log) {
-    const TCopyTask& task = *archive.Tasks[entry.Index];
-    const std::string& name = archive.EntryNames[entry.Index];
-    if (!entry.Error.empty()) {
-        log.Error(task.SourcePath + ": " + entry.Error);
-        return;
+struct TArchiveRun {
+    const TBackupJobSpec& Job;
+    TRunMode Mode;
+    TEngineLog& Log;
+    const std::atomic<bool>& Stop;
+    bool Sync() const {
+        return Job.SyncMode && (Mode == TRunMode::Normal || Mode == TRunMode::Full);
     }
-    if (entry.Deflated) {
-        zip.AddDeflated(name, *entry.Data, entry.USize, entry.Crc, EntryOptions(task, true));
-    } else {
-        TExtFileStream source(task.SourcePath, fmOpenRead | fmShareDenyNone);
-        zip.AddStream(name, source, EntryOptions(task, CompressesType(job, task.SourcePath)));
+};
+
+// What the new archive holds: files to read now (with the entry to keep should that
+// fail) and entries taken over.
+struct TContents {
+    std::vector<const TCopyTask*> Fresh;
+    std::vector<std::string> FreshNames;
+    std::vector<const TPkHeader*> Fallback; // per fresh file, may be null
+    std::vector<std::pair<std::string, const TPkHeader*>> Carried;
+    bool OthersMayRead = true;
+
+    void AddFresh(const TNamedTask& t, const TPkHeader* previous) {
+        Fresh.push_back(t.Task);
+        FreshNames.push_back(t.Name);
+        Fallback.push_back(previous);
+        OthersMayRead = OthersMayRead && (t.Task->File.Mode & 0004);
     }
-    log.Detail(task.SourcePath + " => " + archive.Path + ":" + name);
+    void AddCarried(const std::string& name, const TPkHeader* entry) {
+        Carried.emplace_back(name, entry);
+        OthersMayRead = OthersMayRead && (entry->Mode & 0004);
+    }
+};
+
+TContents Decide(const TArchiveRun& run, const TArchiveSpec& spec, TOldArchive& old) {
+    TContents c;
+    std::set<std::string> named;
+    for (const auto& t : spec.Listed) {
+        named.insert(t.Name);
+        const TPkHeader* previous = old.Find(t.Name);
+        if (run.Mode == TRunMode::Normal && previous && EntryIsCurrent(*previous, *t.Task))
+            c.AddCarried(t.Name, previous);
+        else
+            c.AddFresh(t, previous);
+    }
+    for (const auto& t : spec.Unchanged) {
+        named.insert(t.Name);
+        if (const TPkHeader* previous = old.Find(t.Name))
+            c.AddCarried(t.Name, previous);
+        else
+            c.AddFresh(t, nullptr);
+    }
+    if (!run.Sync())
+        for (const auto& [name, entry] : old.Files())
+            if (!named.count(name))
+                if (const TPkHeader* kept = old.Find(name))
+                    c.AddCarried(name, kept);
+    return c;
 }
 
-// Writes one archive; returns the number of files stored.
-int WriteArchive(const TBackupJobSpec& job, const TArchiveSpec& archive, unsigned threads,
-                 TEngineLog& log, const std::atomic<bool>& stop) {
-    std::string temp = TemporaryArchiveName(archive.Path);
+// Nothing to read and every old entry kept: the old archive is the new one.
+bool SameAsOld(const TContents& c, const TArchiveSpec& spec, const TOldArchive& old) {
+    return old.Exists() && c.Fresh.empty() && c.Carried.size() == old.Files().size() &&
+           std::set<std::string>(spec.Folders.begin(), spec.Folders.end()) == old.Folders();
+}
+
+unsigned Cores() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Writes the entries into zip; returns the number of files read and stored.
+int WriteEntries(const TArchiveRun& run, TZipWrite& zip, const TArchiveSpec& spec,
+                 const TContents& c, const TOldArchive& old) {
+    TEntryCompressor compressor(
+        c.Fresh, [&](const TCopyTask& t) { return CompressesType(run.Job, t.SourcePath); }, Cores(),
+        run.Stop);
+    for (const auto& [name, entry] : c.Carried)
+        old.CopyEntry(zip, name, *entry);
     int stored = 0;
-    try {
-        TZipWrite zip(temp, job.Encrypt > 0 ? job.Password : std::string(), job.Encrypt,
-                      job.ZipEncryptNames, archive.SegmentSize);
-        TEntryCompressor compressor(
-            archive.Tasks, [&](const TCopyTask& t) { return CompressesType(job, t.SourcePath); },
-            threads, stop);
-        while (auto entry = compressor.Next()) {
-            try {
-                AddEntry(zip, archive, *entry, job, log);
-                stored += entry->Error.empty() ? 1 : 0;
-            } catch (const EStreamError& e) {
-                log.Error(archive.Tasks[entry->Index]->SourcePath + ": " + e.what());
-            }
+    while (auto entry = compressor.Next()) {
+        if (run.Stop)
+            break;
+        const TCopyTask& task = *c.Fresh[entry->Index];
+        const std::string& name = c.FreshNames[entry->Index];
+        if (!entry->Error.empty()) {
+            run.Log.Error(task.SourcePath + ": " + entry->Error);
+            if (const TPkHeader* previous = c.Fallback[entry->Index])
+                old.CopyEntry(zip, name, *previous);
+            continue;
         }
-        for (const auto& folder : archive.EmptyFolders)
-            zip.AddDirectory(folder);
-        if (stop)
-            throw EZipError(_("Terminated by user"), 0);
-        zip.Close();
-    } catch (const EZipError& e) {
-        log.Error(archive.Path + ": " + e.what() + (e.SysErrorMsg.empty() ? "" : " " + e.SysErrorMsg));
-        RemoveTemporary(temp);
+        zip.AddPrepared(name, *entry->Data, entry->USize, entry->Crc,
+                        EntryOptions(task, entry->Deflated));
+        run.Log.Detail(task.SourcePath + " => " + spec.Path + ":" + name);
+        ++stored;
+    }
+    for (const auto& folder : spec.Folders)
+        zip.AddDirectory(folder);
+    if (run.Stop)
+        throw EZipError(_("Terminated by user"), ekUserBreak);
+    return stored;
+}
+
+// Writes the archive anew and swaps it in; returns the number of files read and stored.
+int Replace(const TArchiveRun& run, const TArchiveSpec& spec, const TContents& c,
+            const TOldArchive& old) {
+    TArchiveReplacement replacement(spec.Path);
+    const TBackupJobSpec& job = run.Job;
+    TZipWrite zip(replacement.NewName(), job.Encrypt > 0 ? job.Password : std::string(),
+                  job.Encrypt, job.ZipEncryptNames, spec.SegmentSize);
+    zip.SetStopFlag(&run.Stop);
+    int stored = WriteEntries(run, zip, spec, c, old);
+    zip.Close();
+    std::string error;
+    if (!replacement.Commit(c.OthersMayRead ? 0644 : 0600, error)) {
+        run.Log.Error(SafeFormat(_("Could not rename \"%s\""), {spec.Path}) + ": " + error);
         return 0;
     }
-    return CommitArchive(temp, archive.Path, log) ? stored : 0;
+    return stored;
+}
+
+int WriteArchive(const TArchiveRun& run, const TArchiveSpec& spec) {
+    RecoverArchive(spec.Path);
+    for (bool useOld : {true, false}) {
+        TOldArchive old(useOld ? spec.Path : std::string(), run.Job);
+        TContents contents = Decide(run, spec, old);
+        if (SameAsOld(contents, spec, old)) {
+            SetArchiveMode(spec.Path, contents.OthersMayRead ? 0644 : 0600);
+            return 0;
+        }
+        try {
+            return Replace(run, spec, contents, old);
+        } catch (const EZipError& e) {
+            if (run.Stop)
+                return 0;
+            run.Log.Error(spec.Path + ": " + e.what() +
+                          (e.SysErrorMsg.empty() ? "" : " " + e.SysErrorMsg));
+            // The old archive could not be read: the new one is made from the files alone.
+            if (ErrorKind(e.ZipError) != ekRead || !useOld)
+                return 0;
+        }
+    }
+    return 0;
 }
 
 // Folders below the run root that hold no file entry, for folder entries.
 std::vector<std::string> EmptyFolders(const TCopyPlan& plan, const std::string& runRoot) {
     std::set<std::string> withFiles;
-    for (const auto& task : plan.Tasks)
-        for (std::string dir = task.DestFolder; dir.size() > runRoot.size();
-             dir = ExtractFileDir(dir))
-            withFiles.insert(dir);
+    for (const auto* tasks : {&plan.Tasks, &plan.UnchangedTasks})
+        for (const auto& task : *tasks)
+            for (std::string dir = task.DestFolder; dir.size() > runRoot.size();
+                 dir = ExtractFileDir(dir))
+                withFiles.insert(dir);
     std::vector<std::string> empty;
     for (const auto& folder : plan.DestFolders)
         if (!withFiles.count(folder) && folder.size() > runRoot.size())
@@ -129,45 +207,62 @@ std::vector<std::string> EmptyFolders(const TCopyPlan& plan, const std::string& 
     return empty;
 }
 
-unsigned Cores() { return std::max(1u, std::thread::hardware_concurrency()); }
+// Removes the archive of a folder that holds no file any more.
+void RemoveEmptyFolderArchive(const TArchiveRun& run, const std::string& archive) {
+    if (!FileExists(archive))
+        return;
+    if (int rc = RemoveArchive(archive); rc != 0)
+        run.Log.Error(SafeFormat(_("Could not delete \"%s\": %s"), {archive, SystemErrorText(rc)}));
+    else
+        run.Log.Detail(SafeFormat(_("Deleted: %s"), {archive}));
+}
 
 } // namespace
 
 int StoreInOneArchive(const TBackupJobSpec& job, const std::string& runRoot, const TCopyPlan& plan,
                       TEngineLog& log, const std::atomic<bool>& stop) {
+    TArchiveRun run{job, plan.Mode, log, stop};
     TArchiveSpec archive;
     archive.Path = AddPath(runRoot, job.ZipName);
     archive.SegmentSize = static_cast<uint64_t>(job.ZipSplitSize);
-    for (const auto& task : plan.Tasks) {
-        archive.Tasks.push_back(&task);
-        archive.EntryNames.push_back(task.EntryName);
-    }
+    for (const auto& task : plan.Tasks)
+        archive.Listed.push_back({&task, task.EntryName});
+    for (const auto& task : plan.UnchangedTasks)
+        archive.Unchanged.push_back({&task, task.EntryName});
     if (job.EmptyDirs)
-        archive.EmptyFolders = EmptyFolders(plan, runRoot);
-    return WriteArchive(job, archive, Cores(), log, stop);
+        archive.Folders = EmptyFolders(plan, runRoot);
+    return WriteArchive(run, archive);
 }
 
 int StoreInFolderArchives(const TBackupJobSpec& job, const TCopyPlan& plan, TEngineLog& log,
                           const std::atomic<bool>& stop) {
+    TArchiveRun run{job, plan.Mode, log, stop};
     std::map<std::string, TArchiveSpec> archives;
-    for (const auto& task : plan.Tasks) {
-        TArchiveSpec& archive = archives[task.DestFolder];
-        archive.Path = AddPath(task.DestFolder, job.ZipName);
-        archive.Tasks.push_back(&task);
-        archive.EntryNames.push_back(ExtractFileName(task.SourcePath));
-    }
-    if (job.EmptyDirs)
-        for (const auto& folder : plan.DestFolders)
-            ForceDirectories(folder);
+    for (const auto& folder : plan.DestFolders)
+        archives[folder].Path = AddPath(folder, job.ZipName);
+    for (const auto* tasks : {&plan.Tasks, &plan.UnchangedTasks})
+        for (const auto& task : *tasks) {
+            TArchiveSpec& archive = archives[task.DestFolder];
+            archive.Path = AddPath(task.DestFolder, job.ZipName);
+            auto& list = tasks == &plan.Tasks ? archive.Listed : archive.Unchanged;
+            list.push_back({&task, ExtractFileName(task.SourcePath)});
+        }
     int stored = 0;
     for (const auto& [folder, archive] : archives) {
         if (stop)
             break;
+        if (archive.Listed.empty() && archive.Unchanged.empty()) {
+            if (job.EmptyDirs)
+                ForceDirectories(folder);
+            if (run.Sync())
+                RemoveEmptyFolderArchive(run, archive.Path);
+            continue;
+        }
         if (int rc = ForceDirectories(folder); rc != 0) {
             log.Error(SafeFormat(_("Could not create directory \"%s\""), {folder}));
             continue;
         }
-        stored += WriteArchive(job, archive, Cores(), log, stop);
+        stored += WriteArchive(run, archive);
     }
     return stored;
 }

@@ -1,8 +1,13 @@
 #pragma once
 // The archive forms of a backup: one zip archive for the whole run (optionally split
 // into segments, with AES entries and encrypted names), or one archive in every folder
-// holding that folder's files. Entries are compressed on all cores at once and written
-// in order; an archive is written under a temporary name and renamed when complete.
+// holding that folder's files. Files are read and compressed on all cores at once and
+// written in order. Entries of the archive a run replaces are taken over as they are
+// (never expanded) for files that did not change, for files the run mode leaves out and
+// for files that cannot be read now (an error, the last copy kept); entries of files that
+// are gone stay unless the job synchronises. An archive is written into a private folder
+// and swapped in when complete (see ArchiveReplace.h); it is readable by others only when
+// every file inside is.
 
 #include "engine/CopyPlan.h"
 #include "engine/EngineLog.h"
@@ -13,7 +18,7 @@
 
 namespace tx {
 
-// Both return the number of files stored; failures are logged as errors.
+// Both return the number of files read and stored; failures are logged as errors.
 int StoreInOneArchive(const TBackupJobSpec& job, const std::string& runRoot, const TCopyPlan& plan,
                       TEngineLog& log, const std::atomic<bool>& stop);
 int StoreInFolderArchives(const TBackupJobSpec& job, const TCopyPlan& plan, TEngineLog& log,

@@ -2,6 +2,8 @@
 
 #include "formats/ExtFileStream.h"
 #include "formats/FileErrors.h"
+#include "formats/SafeFormat.h"
+#include "platform/Translation.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,7 +14,7 @@ namespace tx {
 
 namespace {
 
-constexpr uint64_t kMemoryEntryLimit = 8 << 20;   // larger files go to a temporary file
+constexpr uint64_t kMemoryEntryLimit = 8 << 20;  // larger files go to a temporary file
 constexpr uint64_t kBufferedLimit = 64ull << 20; // finished data waiting for the writer
 constexpr size_t kChunk = 256 << 10;
 
@@ -28,19 +30,28 @@ std::unique_ptr<TStream> TemporaryStream() {
     return std::make_unique<THandleStream>(fd);
 }
 
-// Deflates the whole source into dest with the CRC and size of what was read.
-void DeflateInto(TStream& source, TStream& dest, TCompressedEntry& entry) {
-    z_stream z {};
-    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+// Reads the whole source into dest, deflated or as it is, with the CRC and size of what
+// was read; a stop raises EStreamError with EINTR.
+void ReadInto(TStream& source, TStream& dest, TCompressedEntry& entry, bool compress,
+              const std::atomic<bool>& stop) {
+    z_stream z{};
+    if (compress &&
+        deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw EStreamError("deflate", ENOMEM);
     std::vector<uint8_t> in(kChunk), out(kChunk);
     uLong crc = crc32(0, nullptr, 0);
     try {
         for (bool last = false; !last;) {
+            if (stop)
+                throw EStreamError("stopped", EINTR);
             size_t n = source.Read(in.data(), in.size());
             last = n == 0;
             crc = crc32(crc, in.data(), static_cast<uInt>(n));
             entry.USize += n;
+            if (!compress) {
+                dest.WriteBuffer(in.data(), n);
+                continue;
+            }
             z.next_in = in.data();
             z.avail_in = static_cast<uInt>(n);
             int rc;
@@ -52,18 +63,20 @@ void DeflateInto(TStream& source, TStream& dest, TCompressedEntry& entry) {
             } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
         }
     } catch (...) {
-        deflateEnd(&z);
+        if (compress)
+            deflateEnd(&z);
         throw;
     }
-    deflateEnd(&z);
+    if (compress)
+        deflateEnd(&z);
     entry.Crc = static_cast<uint32_t>(crc);
 }
 
 } // namespace
 
 TEntryCompressor::TEntryCompressor(const std::vector<const TCopyTask*>& tasks,
-                                   std::function<bool(const TCopyTask&)> deflate,
-                                   unsigned threads, const std::atomic<bool>& stop)
+                                   std::function<bool(const TCopyTask&)> deflate, unsigned threads,
+                                   const std::atomic<bool>& stop)
     : FTasks(tasks), FDeflate(std::move(deflate)), FStop(stop) {
     for (unsigned t = 0; t < std::max(1u, threads); ++t)
         FThreads.emplace_back([this] { Work(); });
@@ -84,20 +97,24 @@ std::unique_ptr<TCompressedEntry> TEntryCompressor::Compress(size_t index) const
     auto entry = std::make_unique<TCompressedEntry>();
     entry->Index = index;
     const TCopyTask& task = *FTasks[index];
-    if (!FDeflate(task))
-        return entry;
+    uint64_t size = static_cast<uint64_t>(task.File.Size);
+    entry->Deflated = size > 0 && FDeflate(task);
     try {
         TExtFileStream source(task.SourcePath, fmOpenRead | fmShareDenyNone);
-        uint64_t size = static_cast<uint64_t>(task.File.Size);
-        entry->Data = size <= kMemoryEntryLimit ? std::make_unique<TMemoryStream>()
-                                                : TemporaryStream();
-        DeflateInto(source, *entry->Data, *entry);
+        entry->Data =
+            size <= kMemoryEntryLimit ? std::make_unique<TMemoryStream>() : TemporaryStream();
+        ReadInto(source, *entry->Data, *entry, entry->Deflated, FStop);
         entry->Data->SetPosition(0);
-        entry->Deflated = true;
+        if (entry->USize != size)
+            entry->Error = SafeFormat(_("%s (the size changed while the file was read: %s bytes "
+                                        "listed, %s read)"),
+                                      {TransferErrorText(esError | ekRead), std::to_string(size),
+                                       std::to_string(entry->USize)});
     } catch (const EStreamError& e) {
         entry->Error = e.what();
-        entry->Data.reset();
     }
+    if (!entry->Error.empty())
+        entry->Data.reset();
     return entry;
 }
 

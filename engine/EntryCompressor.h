@@ -1,8 +1,11 @@
 #pragma once
-// Compresses the files of an archive on several threads at once and hands the results
-// over in the archive's order, so one writer can append them as they come. Memory stays
-// bounded: small files are deflated into memory, large ones into an unnamed temporary
-// file, and compressors wait while too much finished data is waiting for the writer.
+// Reads the files of an archive on several threads at once, deflating those that are
+// compressed, and hands the results over in the archive's order, so one writer can append
+// them as they come. A file is read whole before the writer sees it: one that cannot be
+// read, or whose size is not the one listed (it changed while it was read), comes as an
+// error and never as a short entry. Memory stays bounded: small files go into memory,
+// large ones into an unnamed temporary file, and readers wait while too much finished
+// data is waiting for the writer. A stop ends the reading within a buffer.
 
 #include "engine/CopyPlan.h"
 #include "formats/Streams.h"
@@ -22,11 +25,11 @@ namespace tx {
 
 struct TCompressedEntry {
     size_t Index = 0;
-    std::string Error;             // not empty: the file could not be read
-    bool Deflated = false;         // false: the writer stores the file as it is
+    std::string Error;             // not empty: the file could not be read as listed
+    bool Deflated = false;         // false: Data holds the file's bytes as they are
     uint32_t Crc = 0;              // of the uncompressed data
     uint64_t USize = 0;            // bytes read
-    std::unique_ptr<TStream> Data; // raw deflate data, positioned at 0
+    std::unique_ptr<TStream> Data; // raw deflate data or the bytes, positioned at 0
 };
 
 class TEntryCompressor {

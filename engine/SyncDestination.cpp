@@ -1,5 +1,6 @@
 #include "engine/SyncDestination.h"
 
+#include "engine/ArchiveReplace.h"
 #include "engine/BackupState.h"
 #include "engine/DestinationLayout.h"
 #include "formats/FileErrors.h"
@@ -11,8 +12,8 @@
 
 #include <cerrno>
 #include <dirent.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace tx {
@@ -47,6 +48,10 @@ public:
 private:
     void Visit(const std::string& path, const std::string& source, const std::string& name,
                bool isDir) {
+        // A folder's archive holds what is left of its folder: its entries are kept in
+        // step when it is written.
+        if (FJob.Storage() == TStorage::ZipPerFolder && IsArchiveFileName(name, FJob.ZipName))
+            return;
         if (isDir || DirectoryExists(path)) {
             if (Exists(source + "/" + name))
                 Walk(path, source + "/" + name);
@@ -86,6 +91,9 @@ private:
 } // namespace
 
 int SynchronizeDestination(const TBackupJobSpec& job, const std::string& runRoot, TEngineLog& log) {
+    // The one archive drops the entries of files that are gone when it is written.
+    if (job.Storage() == TStorage::ZipArchive)
+        return 0;
     Synchronizer sync(job, log);
     for (const auto& source : job.Sources)
         if (DirectoryExists(source.Source))

@@ -1,7 +1,8 @@
 #pragma once
-// Keeps a destination of per-file copies in step with the sources: stored copies whose
-// source file is gone, and folders whose source folder is gone, are removed (into the
-// desktop's trash when the job says so).
+// Keeps a destination in step with the sources: stored copies whose source file is gone,
+// and folders whose source folder is gone, are removed (into the desktop's trash when the
+// job says so). The archive of a folder stays with its folder; the one archive of a
+// backup is kept in step when it is written.
 
 #include "engine/EngineLog.h"
 #include "engine/JobSpec.h"

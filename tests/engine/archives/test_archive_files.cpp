@@ -60,6 +60,69 @@ TEST_F(ArchiveTest, LinksAtArchiveNamesAreNeverWrittenThrough) {
     EXPECT_EQ(Tree(ExtractWithUnzip(1)), AsArchived(Tree(Profile())));
 }
 
+// What a run killed at some moment leaves beside the archive; the next run repairs it.
+struct LeftoverCase {
+    const char* Name;
+    // Moves the archive files aside as the swap does (the archive file first) and puts
+    // a segment of the new set under its final name.
+    bool CutWhileSwapping;
+};
+
+class ArchiveLeftovers : public ArchiveTest, public ::testing::WithParamInterface<LeftoverCase> {};
+
+TEST_P(ArchiveLeftovers, NextRunRepairsThemAndKeepsTheOldEntries) {
+    MakeTree({{"a.bin", NoiseBytes(150000, 1)}, {"gone.txt", MailText(9000, 2)}});
+    WriteBackupJob(SplitJob());
+    ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
+    std::string gone = ReadBytes(Profile() + "/gone.txt");
+    fs::remove(Profile() + "/gone.txt");
+    fs::create_directories(Dest() + "/.backup.zip~txnew.Ab12Cd");
+    WriteBytes(Dest() + "/.backup.zip~txnew.Ab12Cd/backup.z01", "half a segment");
+    if (GetParam().CutWhileSwapping) {
+        std::string aside = Dest() + "/.backup.zip~txold.Ef34Gh";
+        fs::create_directories(aside);
+        for (const char* name : {"backup.zip", "backup.z01", "backup.z02"})
+            fs::rename(Dest() + "/" + name, aside + "/" + name);
+        WriteBytes(Dest() + "/backup.z01", "a segment of the new set");
+    }
+    // The file that is gone lives on only in the old archive (the job does not sync).
+    ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
+    EXPECT_TRUE(PeerTestPasses(OneArchive()));
+    auto extracted = Tree(ExtractWithUnzip(1));
+    EXPECT_EQ(extracted["gone.txt"].Data, gone);
+    EXPECT_EQ(extracted["a.bin"].Data, ReadBytes(Profile() + "/a.bin"));
+    for (const auto& e : fs::directory_iterator(Dest()))
+        EXPECT_EQ(e.path().filename().string().find("~tx"), std::string::npos) << e.path();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cut, ArchiveLeftovers,
+                         ::testing::Values(LeftoverCase{"WhileWriting", false},
+                                           LeftoverCase{"WhileSwapping", true}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+// Killed inside a large file: nothing under the archive's names changed, and the next
+// run completes the backup.
+TEST_F(ArchiveTest, KillInsideALargeFileLeavesTheArchiveAsItWas) {
+    MakeTree({{"a.bin", NoiseBytes(150000, 1)}, {"b.txt", MailText(9000, 2)}});
+    WriteBackupJob(SplitJob());
+    ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
+    auto old = ArchiveFiles(Dest());
+    WriteFile(Profile() + "/big", "");
+    ASSERT_EQ(::truncate((Profile() + "/big").c_str(), 64ll << 30), 0);
+    std::string out;
+    ASSERT_EQ(Shell(Quote(std::string(TX_BIN_DIR) + "/tresorix") + " " + Quote(JobFile()) +
+                        " >/dev/null 2>&1 & pid=$!; sleep 2; kill -KILL $pid; wait $pid; echo $?",
+                    &out),
+              0);
+    EXPECT_EQ(out, "137\n");
+    EXPECT_EQ(ArchiveFiles(Dest()), old);
+    fs::remove(Profile() + "/big");
+    ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
+    EXPECT_EQ(Tree(ExtractWithUnzip(1)), AsArchived(Tree(Profile())));
+    for (const auto& e : fs::directory_iterator(Dest()))
+        EXPECT_EQ(e.path().filename().string().find("~tx"), std::string::npos) << e.path();
+}
+
 struct ModeCase {
     const char* Name;
     int Archive;

@@ -1,6 +1,7 @@
 #include "formats/PasswordText.h"
 
 #include "formats/AesLib.h"
+#include "platform/CodePages.h"
 
 #include <openssl/rand.h>
 
@@ -65,6 +66,10 @@ std::string TextFromPlaintext(const std::vector<uint8_t>& Plain) {
 }
 
 } // namespace
+
+std::string PasswordCipherBytes(std::string_view Typed, bool* Fits) {
+    return Utf8ToWin1252(Typed, Fits);
+}
 
 std::string EncryptPasswordText(std::string_view Key, std::string_view Text, size_t PadLength) {
     if (Text.empty())

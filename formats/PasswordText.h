@@ -14,6 +14,12 @@ namespace tx {
 
 constexpr size_t PasswordTextPadLength = 64;
 
+// The one conversion from a password as typed (UTF-8) to the bytes the cipher takes,
+// which password texts, job files and prompts carry from then on: Windows-1252, as
+// backups made on Windows expect. fits is set false when a character has no
+// Windows-1252 byte.
+std::string PasswordCipherBytes(std::string_view Typed, bool* Fits = nullptr);
+
 // The text form of Text (bytes, at most PadLength of them are kept, cut at a character
 // boundary); empty for an empty Text. An empty Key stores the padded text unencrypted.
 std::string EncryptPasswordText(std::string_view Key, std::string_view Text,

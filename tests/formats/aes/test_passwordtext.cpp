@@ -77,6 +77,19 @@ TEST(PasswordText, RoundTripsWithTheSuiteKey) {
     EXPECT_EQ(EncryptPasswordText(key, ""), "");
 }
 
+// A typed password reaches the cipher as Windows-1252 bytes, and a password text keeps
+// those bytes as they are: no second conversion on the way back.
+TEST(PasswordText, TypedPasswordBecomesCipherBytesOnce) {
+    bool fits = false;
+    const std::string bytes = PasswordCipherBytes("P\xC3\xA4sswort \xE2\x82\xAC", &fits);
+    EXPECT_TRUE(fits);
+    EXPECT_EQ(bytes, "P\xE4sswort \x80");
+    const std::string key = BuildTextKey();
+    EXPECT_EQ(DecryptPasswordText(key, EncryptPasswordText(key, bytes)), bytes);
+    PasswordCipherBytes("\xCE\xA9", &fits); // Omega has no Windows-1252 byte
+    EXPECT_FALSE(fits);
+}
+
 // The cut at 64 bytes does not split a character.
 TEST(PasswordText, CutKeepsCharactersWhole) {
     const std::string text = std::string(63, 'a') + "\xC3\xA9" + "z";

@@ -1,6 +1,6 @@
 #include "dialogs/PasswordField.h"
 
-#include "platform/CodePages.h"
+#include "formats/PasswordText.h"
 
 #include <QLineEdit>
 
@@ -13,7 +13,7 @@ void MakePasswordField(QLineEdit* edit, const QString& textHint) {
 }
 
 std::string PasswordBytes(const QString& password) {
-    return Utf8ToWin1252(password.toStdString());
+    return PasswordCipherBytes(password.toStdString());
 }
 
 QString CharsWithoutWin1252(const QString& password) {
@@ -21,7 +21,7 @@ QString CharsWithoutWin1252(const QString& password) {
     for (const uint cp : password.toUcs4()) {
         const QString ch = QString::fromUcs4(reinterpret_cast<const char32_t*>(&cp), 1);
         bool fits = true;
-        Utf8ToWin1252(ch.toStdString(), &fits);
+        PasswordCipherBytes(ch.toStdString(), &fits);
         if (!fits && !missing.contains(ch)) {
             missing += ch;
         }

@@ -99,6 +99,30 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCopyCase{"ScheduleEmpty", Mode::Schedule, Harm::Empty}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// ---- A user's file named like the copy of another ----
+
+class NamesakeCopies : public RunSafety, public ::testing::WithParamInterface<Copy> {};
+
+// "X" is stored as the copy "X.gz"; the user's own "X.gz" beside it as the copy
+// "X.gz.gz", which restores to "X.gz" (and so for zip copies).
+TEST_P(NamesakeCopies, BothFilesComeBack) {
+    Copy kind = GetParam();
+    std::string suffix = StoredSuffix(kind);
+    t_.Write("orig/X", test::SampleText(3000));
+    t_.Write("orig/X" + suffix, test::SampleText(2000, 5));
+    MakeStoredCopy(t_.Path("orig/X"), t_.Path("backup/run1/X"), kind);
+    MakeStoredCopy(t_.Path("orig/X" + suffix), t_.Path("backup/run1/X" + suffix), kind);
+    Run().RunWholeDirectory(t_.Path("backup/run1"), t_.Path("target"));
+    EXPECT_EQ(run_.ErrorCount(), 0u);
+    ExpectSameTree(t_.Path("orig"), t_.Path("target"));
+    EXPECT_EQ(TreeNames(t_.Path("target")), (std::vector<std::string>{"X", "X" + suffix}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, NamesakeCopies, ::testing::Values(Copy::Gz, Copy::ZipCopy),
+                         [](const auto& info) {
+                             return std::string(info.param == Copy::Gz ? "Gzip" : "Zip");
+                         });
+
 // ---- Archives ----
 
 TEST_F(RunSafety, DamagedFolderArchiveDoesNotHideTheArchivesBelowIt) {

@@ -11,6 +11,7 @@
 #include "formats/PathUtils.h"
 #include "formats/SafeFormat.h"
 #include "formats/zip/TZipWrite.h"
+#include "formats/zip/ZipRecords.h"
 #include "platform/Translation.h"
 
 #include <algorithm>
@@ -108,10 +109,17 @@ TContents Decide(const TArchiveRun& run, const TArchiveSpec& spec, TOldArchive& 
     return c;
 }
 
-// Nothing to read and every old entry kept: the old archive is the new one.
-bool SameAsOld(const TContents& c, const TArchiveSpec& spec, const TOldArchive& old) {
+// Nothing to read and every old entry kept, names hidden or not as the job asks: the old
+// archive is the new one.
+bool SameAsOld(const TArchiveRun& run, const TContents& c, const TArchiveSpec& spec,
+               const TOldArchive& old) {
+    bool hidden = run.Job.ZipEncryptNames && run.Job.Encrypt > 0;
+    bool namesAsAsked = std::all_of(old.Files().begin(), old.Files().end(), [&](const auto& f) {
+        return ((f.second.GpFlag & ZipFormat::kFlagEncName) != 0) == hidden;
+    });
     return old.Exists() && c.Fresh.empty() && c.Carried.size() == old.Files().size() &&
-           std::set<std::string>(spec.Folders.begin(), spec.Folders.end()) == old.Folders();
+           std::set<std::string>(spec.Folders.begin(), spec.Folders.end()) == old.Folders() &&
+           namesAsAsked;
 }
 
 unsigned Cores() {
@@ -173,7 +181,7 @@ int WriteArchive(const TArchiveRun& run, const TArchiveSpec& spec) {
     for (bool useOld : {true, false}) {
         TOldArchive old(useOld ? spec.Path : std::string(), run.Job);
         TContents contents = Decide(run, spec, old);
-        if (SameAsOld(contents, spec, old)) {
+        if (SameAsOld(run, contents, spec, old)) {
             SetArchiveMode(spec.Path, contents.OthersMayRead ? 0644 : 0600);
             return 0;
         }

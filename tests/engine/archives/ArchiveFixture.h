@@ -45,7 +45,8 @@ protected:
         fs::remove_all(out);
         fs::create_directories(out);
         std::string pass = password.empty() ? "" : " -P " + Quote(password);
-        if (archive == 1 && fs::exists(Dest() + "/backup.z01")) { // unzip cannot join segments
+        // unzip can neither join segments nor read AES entries
+        if (archive == 1 && (fs::exists(Dest() + "/backup.z01") || !password.empty())) {
             EXPECT_EQ(Shell("7z x -y" + (password.empty() ? "" : " -p" + Quote(password)) + " -o" +
                             Quote(out) + " " + Quote(OneArchive()) + " >/dev/null"),
                       0);

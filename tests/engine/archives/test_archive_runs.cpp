@@ -2,6 +2,7 @@
 // only changes, files that cannot be read or change while they are read, sync, names
 // that only a Linux file system allows, and a stop in the middle of a large file.
 
+#include "formats/PasswordText.h"
 #include "tests/engine/archives/ArchiveFixture.h"
 
 #include <csignal>
@@ -47,6 +48,43 @@ INSTANTIATE_TEST_SUITE_P(Modes, ArchiveChangesOnly,
                                            ChangesCase{"FoldersIncremental", "incremental", 2},
                                            ChangesCase{"FoldersDifferential", "diff", 2}),
                          [](const auto& info) { return std::string(info.param.Name); });
+
+class ArchiveNewPassword : public ArchiveTest, public ::testing::WithParamInterface<bool> {};
+
+// Entries taken over must open with the password the archive is written with: after a
+// change of password the unchanged files are compressed anew.
+TEST_P(ArchiveNewPassword, EveryEntryOpensWithTheNewPassword) {
+    auto keys = [&](const char* password) {
+        return std::map<std::string, std::string>{
+            {"Encrypt", "3"},
+            {"FixPassword", "1"},
+            {"Password", EncryptPasswordText(BuildTextKey(), password)},
+            {"ZipEncryptNames", GetParam() ? "1" : "0"}};
+    };
+    MakeTree(kTree);
+    WriteArchiveJob(1, keys("first pass"));
+    NextSecond();
+    ASSERT_EQ(Engine(Quote(JobFile()) + " /mode:full"), 0) << lastOutput;
+    NextSecond();
+    WriteFile(Profile() + "/Mail/Inbox.msf", MailText(7100, 9));
+    ASSERT_EQ(Engine(Quote(JobFile()) + " /mode:incremental"), 0) << lastOutput;
+    WriteArchiveJob(1, keys("second pass"));
+    WriteFile(Profile() + "/prefs.js", MailText(5100, 9), 0600);
+    ASSERT_EQ(Engine(Quote(JobFile()) + " /mode:incremental"), 0) << lastOutput;
+    EXPECT_TRUE(PeerTestPasses(OneArchive(), "second pass"));
+    if (!GetParam()) {
+        EXPECT_EQ(Tree(ExtractWithUnzip(1, "second pass")), AsArchived(Tree(Profile())));
+    }
+    // Hidden names only the suite's reader can show.
+    WriteRestoreJob(OneArchive(), home.Below("restored"), 0,
+                    EncryptPasswordText(BuildTextKey(), "second pass"), 1);
+    ASSERT_EQ(Engine(Quote(JobFile("mv-test.rsj"))), 0) << lastOutput;
+    EXPECT_EQ(Tree(home.Below("restored") + "/Drv" + Profile()), AsArchived(Tree(Profile())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ArchiveNewPassword, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("Hidden") : "Plain";
+});
 
 class ArchiveForms : public ArchiveTest, public ::testing::WithParamInterface<int> {};
 

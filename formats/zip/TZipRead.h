@@ -73,6 +73,8 @@ private:
     uint32_t ReadDirectoryEntries(uint64_t Count, int FirstSegment, uint64_t Offset,
                                   const TDirStat& Callback);
     bool DecryptName(const std::string& Block, int Mode, std::string& Name);
+    void ApplyEntryData(int Fd, const TPkHeader& pkHeader, const std::string& DestFilename,
+                        bool ResetArchiveBit) const;
 
     TDirStat FOnReadDirStatus;
     int64_t bod = 0;

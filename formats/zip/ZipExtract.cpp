@@ -1,5 +1,8 @@
 // Extraction and comparison of single entries of TZipRead.
+#include "formats/ExtFileStream.h"
+#include "formats/FileAttributes.h"
 #include "formats/FileErrors.h"
+#include "formats/FileTimes.h"
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
 #include "formats/SafeFormat.h"
@@ -194,9 +197,11 @@ void TZipRead::ExtractToFile(int Index, const std::string& DestFilename, bool Re
 void TZipRead::ExtractToFile(const TPkHeader& pkHeader, const std::string& DestFilename,
                              bool ResetArchiveBit) {
     const std::string readError = _("Error reading from \"%s\"");
-    if (FileExists(DestFilename) && SetFileAttr(DestFilename, faArchive) != 0)
+    // A file to be replaced loses its read-only attribute; a link is replaced as it is.
+    if (FileExists(DestFilename) && !IsReparsePoint(DestFilename) &&
+        SetFileAttr(DestFilename, faArchive) != 0)
         Raise(readError, ZName, esError | ekAttributes);
-    std::unique_ptr<TStream> dest;
+    std::unique_ptr<TWriteFileStream> dest;
     try {
         dest = std::make_unique<TWriteFileStream>(DestFilename, true, wmSequentialScan);
     } catch (const EStreamError& e) {
@@ -211,18 +216,30 @@ void TZipRead::ExtractToFile(const TPkHeader& pkHeader, const std::string& DestF
                                                     FBufferSize, FOnProgress);
         },
         detail);
-    dest.reset();
     if (ErrorKind(code) != 0) {
+        dest.reset();
         FErrorFlag = ErrorKind(code) == ekWrite || ErrorKind(code) == ekDiskFull;
         Raise(readError, ZName, WithSeverity(code), detail);
     }
-    if (int rc = SetFileLastWriteDosTime(DestFilename, pkHeader.TimeStamp); rc != 0)
+    ApplyEntryData(dest->Handle(), pkHeader, DestFilename, ResetArchiveBit);
+}
+
+// Time, permissions and attributes of the entry, set on the open file (never through a
+// link that has its name meanwhile).
+void TZipRead::ApplyEntryData(int Fd, const TPkHeader& pkHeader, const std::string& DestFilename,
+                              bool ResetArchiveBit) const {
+    int64_t unix = DosDateTimeToUnix(pkHeader.TimeStamp);
+    TFileTimestamps times;
+    times.Valid = true;
+    times.LastWriteTime = UnixToFileTime(unix);
+    int rc = unix < 0 ? EINVAL : SetHandleTimestamps(Fd, times, false, false);
+    if (rc != 0)
         Raise(_("Error setting timestamps of \"%s\""), DestFilename, esWarning | ekTimestamp,
               SystemErrorText(rc));
     uint32_t attr = ResetArchiveBit ? pkHeader.Attr & ~faArchive : pkHeader.Attr;
-    int rc = SetFileMode(DestFilename, pkHeader.Mode);
+    rc = SetHandleMode(Fd, pkHeader.Mode);
     if (rc == 0)
-        rc = SetFileAttr(DestFilename, attr & ~faDirectory);
+        rc = UpdateHandleAttr(Fd, DestFilename, attr & ~faDirectory);
     if (rc != 0)
         Raise(_("Error setting attributes of \"%s\""), DestFilename, esWarning | ekAttributes,
               SystemErrorText(rc));

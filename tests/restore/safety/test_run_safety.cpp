@@ -108,8 +108,9 @@ class NamesakeCopies : public RunSafety, public ::testing::WithParamInterface<Co
 TEST_P(NamesakeCopies, BothFilesComeBack) {
     Copy kind = GetParam();
     std::string suffix = StoredSuffix(kind);
-    t_.Write("orig/X", test::SampleText(3000));
-    t_.Write("orig/X" + suffix, test::SampleText(2000, 5));
+    // Whole even seconds, as every copy keeps them.
+    Stamp(t_.Write("orig/X", test::SampleText(3000)), 1710000000, 0644);
+    Stamp(t_.Write("orig/X" + suffix, test::SampleText(2000, 5)), 1710000002, 0644);
     MakeStoredCopy(t_.Path("orig/X"), t_.Path("backup/run1/X"), kind);
     MakeStoredCopy(t_.Path("orig/X" + suffix), t_.Path("backup/run1/X" + suffix), kind);
     Run().RunWholeDirectory(t_.Path("backup/run1"), t_.Path("target"));

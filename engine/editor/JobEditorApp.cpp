@@ -1,0 +1,51 @@
+// The job editor as a program: the shared start-up, the window and its message loop.
+
+#include "engine/editor/JobEditor.h"
+
+#include "dialogs/MsgDialogs.h"
+#include "engine/Engine.h"
+#include "foundation/InitProg.h"
+#include "platform/Translation.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace tx {
+
+namespace {
+
+// Qt ends the process when it finds no display; a session without one gets a message.
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int RunJobEditor(int argc, char** argv, const std::string& jobFile) {
+    InitProgram({.ProgramName = "Tresorix",
+                 .Arguments = std::vector<std::string>(argv + 1, argv + argc),
+                 .SettingsPath = GetSettingsPath(std::string(kSuiteFolder)),
+                 .Catalogs = {"JobEditor", "Units", "Mailvor"}});
+    if (!HasDisplay()) {
+        std::fprintf(stderr, "%s\n", _("The job editor needs a display").c_str());
+        return exInvalidJob;
+    }
+    QApplication application(argc, argv);
+    TJobEditor editor(jobFile);
+    if (!editor.OpenError().empty()) {
+        ErrorMessage(nullptr, editor.OpenError());
+        return exInvalidJob;
+    }
+    editor.show();
+    return QApplication::exec();
+}
+
+} // namespace tx

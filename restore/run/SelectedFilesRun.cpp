@@ -56,6 +56,10 @@ void TRestoreRun::RestoreSelectedFile(const std::string& source, const std::stri
             errors_.push_back("   " + text);
         }
     };
+    if (IsReparsePoint(path)) {
+        Log("   => " + SafeFormat(_("Symbolic link not restored: %s"), {path}));
+        return;
+    }
     TMappedName mapped = MapStoredFile(path, name, Options.UnpackGz, Options.UnpackZip);
     TStoredFileInfo stored;
     if (mapped.Compressed && ExamineGzipCopy(path, stored)) {

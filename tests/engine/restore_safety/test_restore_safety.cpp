@@ -118,7 +118,9 @@ TEST_P(UnreadableBackup, FailsAndLeavesTheDestinationAsItWas) {
     auto before = Tree(Target());
     auto names = Names();
 
-    std::string source = c.ZipArchive == 1 ? Dest() + "/backup.zip" : stored;
+    std::string source = c.ZipArchive == 1   ? Dest() + "/backup.zip"
+                         : c.ZipArchive == 2 ? stored + "/backup.zip"
+                                             : stored;
     WriteJob(source, c.UnCompress, c.Password.empty() ? "" : PasswordText(c.Password), c.ZipArchive,
              c.ClearDest);
     EXPECT_EQ(Restore(), 4) << lastOutput;
@@ -161,7 +163,17 @@ INSTANTIATE_TEST_SUITE_P(
                        "",
                        Damage::CutArchive,
                        "backup.zip",
-                       true}),
+                       true},
+        // The archives of the folders below are read, and still nothing is restored: a
+        // restore job restores all or nothing.
+        UnreadableCase{"TopFolderArchiveCut",
+                       {{"ZipArchive", "2"}},
+                       0,
+                       2,
+                       "",
+                       Damage::CutArchive,
+                       "backup.zip",
+                       false}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- A restore that succeeds keeps or clears the other files as asked ----

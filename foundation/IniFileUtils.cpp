@@ -1,9 +1,35 @@
 #include "foundation/IniFileUtils.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tx {
 
 namespace {
+
 constexpr std::string_view kUnicodeSection = "Unicode";
+
+// Job and settings files may hold passwords: only their owner may read them. An existing
+// file loses the rights of group and others (a stricter mode stays); a missing one is
+// made empty with mode 0600. True when it was made here.
+bool KeepToOwner(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if ((st.st_mode & 077) != 0)
+            ::chmod(path.c_str(), st.st_mode & 0700);
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
 } // namespace
 
 TUnicodeIniFile::TUnicodeIniFile(const std::string& fileName, bool readOnly)
@@ -48,7 +74,15 @@ void TUnicodeIniFile::UpdateFile() {
         return;
     FSaveAttempted = true;
     FSavedChangeCount = ChangeCount();
-    TMemIniFile::UpdateFile();
+    bool made = KeepToOwner(FileName());
+    try {
+        TMemIniFile::UpdateFile();
+    } catch (const EWriteError&) {
+        if (made)
+            ::unlink(FileName().c_str());
+        throw;
+    }
+    KeepToOwner(FileName()); // a file written in place through a link
 }
 
 bool ReadIniBool(const std::string& fileName, std::string_view section, std::string_view ident,

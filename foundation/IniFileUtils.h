@@ -1,6 +1,7 @@
 #pragma once
 // The settings store of the suite: INI files written whole as UTF-16 little-endian with
-// byte-order mark, carrying "Encoding=UTF-16LE" in section "Unicode".
+// byte-order mark, carrying "Encoding=UTF-16LE" in section "Unicode". Its files (jobs
+// with their passwords among them) are readable by their owner only.
 //
 // A store made by CreateForWrite writes its file when it is destroyed, silently. A caller
 // that must tell the user about a failed save calls UpdateFile() first and catches
@@ -30,7 +31,8 @@ public:
     // Writes Ident = Value into section "Unicode" ("Program", "Version").
     void WriteProgramInfo(std::string_view ident, std::string_view value);
 
-    // Writes the file unless the store is read-only. Throws EWriteError.
+    // Writes the file unless the store is read-only, readable by its owner only (a
+    // stricter mode the file had stays). Throws EWriteError.
     void UpdateFile() override;
 
 private:

@@ -6,6 +6,7 @@
 #include "platform/Translation.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -90,12 +91,23 @@ bool ParseDecimal(std::string_view text, int bits, int64_t& value) {
     return true;
 }
 
-std::string ReadWholeFile(const std::string& fileName) {
+// Reads the file, or nothing when it cannot be read. A file over maxBytes is not read:
+// tooLarge is set instead.
+std::string ReadWholeFile(const std::string& fileName, int64_t maxBytes, bool& tooLarge) {
     std::ifstream in(fileName, std::ios::binary);
+    tooLarge = false;
     if (!in)
         return {};
     try {
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string data;
+        char chunk[65536];
+        while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+            data.append(chunk, static_cast<size_t>(in.gcount()));
+            if (data.size() > static_cast<size_t>(maxBytes)) {
+                tooLarge = true;
+                return {};
+            }
+        }
         return in.bad() ? std::string() : data;
     } catch (const std::ios_base::failure&) {
         return {}; // a read error, such as a folder in place of the file
@@ -123,7 +135,10 @@ EWriteError::EWriteError(const std::string& fileName, int errorCode)
 
 TMemIniFile::TMemIniFile(std::string fileName, TIniEncoding encoding)
     : FFileName(std::move(fileName)), FEncoding(encoding == ieAuto ? ieUtf8 : encoding) {
-    std::string bytes = ReadWholeFile(FFileName);
+    bool tooLarge = false;
+    std::string bytes = ReadWholeFile(FFileName, kIniMaxFileBytes, tooLarge);
+    if (tooLarge)
+        FLoadError = _("The file is larger than 16 MiB");
     if (bytes.empty())
         return;
     std::string text = DecodeIniBytes(bytes, encoding, FEncoding);
@@ -133,12 +148,16 @@ TMemIniFile::TMemIniFile(std::string fileName, TIniEncoding encoding)
 }
 
 void TMemIniFile::SetText(std::string_view utf8) {
-    FSections.clear();
-    ++FChangeCount;
+    Clear();
     TSection* current = nullptr;
     while (!utf8.empty()) {
         size_t end = utf8.find_first_of("\r\n");
         ParseLine(utf8.substr(0, end), current);
+        if (FSections.size() > kIniMaxSections) {
+            Clear();
+            FLoadError = _("The file holds more than 100000 sections");
+            return;
+        }
         if (end == std::string_view::npos)
             break;
         size_t next = end + 1;
@@ -167,8 +186,8 @@ void TMemIniFile::ParseLine(std::string_view line, TSection*& current) {
         return;
     }
     std::string_view key = Trim(line.substr(0, eq));
-    current->Entries.push_back(
-        {std::string(key), FoldName(key), std::string(Trim(line.substr(eq + 1))), false});
+    AddEntry(*current,
+             {std::string(key), FoldName(key), std::string(Trim(line.substr(eq + 1))), false});
 }
 
 std::string TMemIniFile::GetText() const {
@@ -184,6 +203,8 @@ std::string TMemIniFile::GetText() const {
 
 void TMemIniFile::Clear() {
     FSections.clear();
+    FSectionIndex.clear();
+    FLoadError.clear();
     ++FChangeCount;
 }
 
@@ -192,17 +213,33 @@ TMemIniFile::TSection* TMemIniFile::FindSection(std::string_view name) {
 }
 
 const TMemIniFile::TSection* TMemIniFile::FindSection(std::string_view name) const {
-    std::string fold = FoldName(name);
-    for (const auto& section : FSections)
-        if (section.Fold == fold)
-            return &section;
-    return nullptr;
+    auto it = FSectionIndex.find(FoldName(name));
+    return it == FSectionIndex.end() ? nullptr : &FSections[it->second];
 }
 
 TMemIniFile::TSection& TMemIniFile::AddSection(std::string_view name) {
     std::string clean = OneLine(Trim(name));
-    FSections.push_back({clean, FoldName(clean), {}});
+    FSections.push_back({clean, FoldName(clean), {}, {}});
+    FSectionIndex.emplace(FSections.back().Fold, FSections.size() - 1);
     return FSections.back();
+}
+
+void TMemIniFile::AddEntry(TSection& section, TEntry entry) {
+    section.Keys.emplace(entry.Fold, section.Entries.size());
+    section.Entries.push_back(std::move(entry));
+}
+
+void TMemIniFile::IndexKeys(TSection& section) {
+    section.Keys.clear();
+    for (size_t i = 0; i < section.Entries.size(); ++i)
+        if (!section.Entries[i].Plain)
+            section.Keys.emplace(section.Entries[i].Fold, i);
+}
+
+void TMemIniFile::IndexSections() {
+    FSectionIndex.clear();
+    for (size_t i = 0; i < FSections.size(); ++i)
+        FSectionIndex.emplace(FSections[i].Fold, i);
 }
 
 TMemIniFile::TEntry* TMemIniFile::FindEntry(std::string_view section, std::string_view ident) {
@@ -214,11 +251,8 @@ const TMemIniFile::TEntry* TMemIniFile::FindEntry(std::string_view section,
     const TSection* s = FindSection(section);
     if (s == nullptr)
         return nullptr;
-    std::string fold = FoldName(ident);
-    for (const auto& entry : s->Entries)
-        if (!entry.Plain && entry.Fold == fold)
-            return &entry;
-    return nullptr;
+    auto it = s->Keys.find(FoldName(ident));
+    return it == s->Keys.end() ? nullptr : &s->Entries[it->second];
 }
 
 std::string TMemIniFile::ReadString(std::string_view section, std::string_view ident,
@@ -238,7 +272,7 @@ void TMemIniFile::WriteString(std::string_view section, std::string_view ident,
     if (s == nullptr)
         s = &AddSection(section);
     std::string key = OneLine(Trim(ident));
-    s->Entries.push_back({key, FoldName(key), OneLine(value), false});
+    AddEntry(*s, {key, FoldName(key), OneLine(value), false});
 }
 
 int64_t TMemIniFile::ReadNumber(std::string_view section, std::string_view ident, int bits,
@@ -327,6 +361,7 @@ void TMemIniFile::DeleteKey(std::string_view section, std::string_view ident) {
                            [&](const TEntry& e) { return !e.Plain && e.Fold == fold; });
     if (it != s->Entries.end()) {
         s->Entries.erase(it);
+        IndexKeys(*s);
         ++FChangeCount;
     }
 }
@@ -337,6 +372,7 @@ void TMemIniFile::EraseSection(std::string_view section) {
                            [&](const TSection& s) { return s.Fold == fold; });
     if (it != FSections.end()) {
         FSections.erase(it);
+        IndexSections();
         ++FChangeCount;
     }
 }
@@ -344,11 +380,14 @@ void TMemIniFile::EraseSection(std::string_view section) {
 void TMemIniFile::EraseSectionValues(std::string_view section) {
     if (TSection* s = FindSection(section)) {
         s->Entries.clear();
+        s->Keys.clear();
         ++FChangeCount;
     }
 }
 
 void TMemIniFile::UpdateFile() {
+    if (!FLoadError.empty())
+        throw EWriteError(FFileName, EFBIG); // the file was not loaded: keep it
     int rc = WriteFileReplacing(FFileName, EncodeIniText(GetText(), FEncoding));
     if (rc != 0)
         throw EWriteError(FFileName, rc);

@@ -2,6 +2,8 @@
 // An INI file held in memory: loaded whole when created, written whole by UpdateFile.
 // Sections and keys compare without regard to case and keep the order of the file;
 // a repeated section continues the first one, a repeated key is read from its first line.
+// Sections and keys are found through indexes, so loading takes time in proportion to
+// the file. A file beyond kIniMaxFileBytes or kIniMaxSections is not loaded (LoadError).
 
 #include "foundation/IniEncoding.h"
 
@@ -9,10 +11,14 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace tx {
+
+constexpr int64_t kIniMaxFileBytes = 16 << 20;
+constexpr size_t kIniMaxSections = 100000;
 
 // Raised when an INI file cannot be written; the message is the user's text
 // "Error writing to "<file>"".
@@ -34,7 +40,8 @@ public:
     // An empty store that belongs to no file.
     TMemIniFile() = default;
     // Loads the file; a missing or unreadable file gives an empty store. The encoding
-    // only matters for a file without byte-order mark (see DecodeIniBytes).
+    // only matters for a file without byte-order mark (see DecodeIniBytes). A file over
+    // the limits gives an empty store and a LoadError.
     explicit TMemIniFile(std::string fileName, TIniEncoding encoding = ieAuto);
     virtual ~TMemIniFile() = default;
     TMemIniFile(TMemIniFile&&) = default;
@@ -45,7 +52,12 @@ public:
     TIniEncoding Encoding() const { return FEncoding; }
     void SetEncoding(TIniEncoding encoding) { FEncoding = encoding; }
 
-    // Replaces the content by the parsed UTF-8 text / gives the content as text.
+    // Why the file was not loaded (a user's text), or empty. While it is set, UpdateFile
+    // refuses to replace the file; Clear and SetText start a new content and reset it.
+    const std::string& LoadError() const { return FLoadError; }
+
+    // Replaces the content by the parsed UTF-8 text / gives the content as text. A text
+    // with more than kIniMaxSections sections leaves the store empty with a LoadError.
     void SetText(std::string_view utf8);
     std::string GetText() const;
     void Clear();
@@ -73,7 +85,8 @@ public:
     void EraseSectionValues(std::string_view section);
 
     // Writes the whole store to FileName in Encoding, replacing the file only once the
-    // new content is complete. Throws EWriteError.
+    // new content is complete. The file is readable by its owner only (or keeps a
+    // stricter mode it had). Throws EWriteError.
     virtual void UpdateFile();
 
 protected:
@@ -87,15 +100,20 @@ private:
         std::string Value;
         bool Plain = false;
     };
+    using TIndex = std::unordered_map<std::string, size_t>; // folded name -> position
     struct TSection {
         std::string Name;
         std::string Fold;
         std::vector<TEntry> Entries;
+        TIndex Keys; // the first entry of every key
     };
 
     TSection* FindSection(std::string_view name);
     const TSection* FindSection(std::string_view name) const;
     TSection& AddSection(std::string_view name);
+    static void AddEntry(TSection& section, TEntry entry);
+    static void IndexKeys(TSection& section);
+    void IndexSections();
     TEntry* FindEntry(std::string_view section, std::string_view ident);
     const TEntry* FindEntry(std::string_view section, std::string_view ident) const;
     int64_t ReadNumber(std::string_view section, std::string_view ident, int bits,
@@ -106,6 +124,8 @@ private:
     TIniEncoding FEncoding = ieUtf8;
     std::string FLineBreak = "\r\n";
     std::vector<TSection> FSections;
+    TIndex FSectionIndex;
+    std::string FLoadError;
     uint64_t FChangeCount = 0;
 };
 

@@ -272,7 +272,7 @@ TEST(UnicodeIniFile, WriteFailureRaisesTheUserMessage) {
     ini.WriteString("Config", "Top", "2"); // the destructor tries again and stays quiet
 }
 
-TEST(UnicodeIniFile, RewriteKeepsPermissionsAndFollowsLinks) {
+TEST(UnicodeIniFile, RewriteLeavesTheFileToItsOwnerAndFollowsLinks) {
     TempDir dir;
     std::string target = dir.File("real.ini");
     std::string link = dir.File("link.ini");
@@ -284,7 +284,7 @@ TEST(UnicodeIniFile, RewriteKeepsPermissionsAndFollowsLinks) {
     EXPECT_EQ(TUnicodeIniFile::CreateForRead(target).ReadString("A", "k", ""), "2");
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
               2)

@@ -1,9 +1,13 @@
 #include "engine/JobSpec.h"
 
 #include "formats/PasswordText.h"
+#include "formats/SafeFormat.h"
+#include "formats/TextFilter.h"
 #include "foundation/MemIniFile.h"
 #include "platform/Translation.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 
 namespace tx {
@@ -74,8 +78,8 @@ TSourceSpec ReadSource(const TMemIniFile& ini, const std::string& section) {
     s.IncludeDirs = ini.ReadBool(section, "IncludeDirs", false);
     int subCount = ini.ReadInteger(section, "SubCount", 0);
     for (int i = 0; i < subCount && i < 1000; ++i) {
-        std::string sub = WithoutTrailingSlash(Unquote(ini.ReadString(section,
-                                                                      NumberedKey("SubDir", i), "")));
+        std::string sub =
+            WithoutTrailingSlash(Unquote(ini.ReadString(section, NumberedKey("SubDir", i), "")));
         if (!sub.empty())
             s.SubDirs.push_back(sub);
     }
@@ -98,6 +102,31 @@ std::string ReadPassword(const TMemIniFile& ini, const std::string& section) {
     return text.empty() ? std::string() : DecryptPasswordText(BuildTextKey(), text);
 }
 
+// A filter that cannot be used would pass every file, so it makes the job invalid.
+std::string CheckFilter(const std::string& text, bool regular, bool fileFilter) {
+    if (regular) {
+        std::string error = RegularExpressionError(text);
+        return error.empty()
+                   ? std::string()
+                   : SafeFormat(_("Illegal regular expression \"%s\": %s"), {text, error});
+    }
+    TTextFilter filter(fileFilter, true);
+    try {
+        filter.SetFilter(text);
+    } catch (const EFilterError&) {
+        return SafeFormat(_("Illegal mask \"%s\""), {text});
+    }
+    return {};
+}
+
+std::string CheckFilters(const TSourceSpec& source) {
+    std::string error =
+        source.FilterMode == 0 ? std::string() : CheckFilter(source.Filter, source.Regular, true);
+    if (error.empty() && !source.DirFilter.empty())
+        error = CheckFilter(source.DirFilter, source.DirRegular, false);
+    return error;
+}
+
 std::string CheckBackupJob(const TBackupJobSpec& job, bool ftp) {
     if (ftp)
         return _("FTP destinations are not supported");
@@ -107,9 +136,12 @@ std::string CheckBackupJob(const TBackupJobSpec& job, bool ftp) {
         return _("Unsupported destination layout");
     if (job.Sources.empty())
         return _("No source directory specified");
-    for (const auto& s : job.Sources)
+    for (const auto& s : job.Sources) {
         if (s.Source.empty() || s.Source[0] != '/')
             return _("Invalid source directory");
+        if (std::string error = CheckFilters(s); !error.empty())
+            return error;
+    }
     if (job.ZipArchive < 0 || job.ZipArchive > 2 || job.ZipSplitSize < 0 ||
         (job.ZipSplitSize > 0 && job.ZipSplitSize < 65536))
         return _("Invalid zip archive settings");
@@ -145,6 +177,8 @@ TStorage TBackupJobSpec::Storage() const {
 
 std::string ReadBackupJob(const TMemIniFile& ini, TBackupJobSpec& job) {
     job = TBackupJobSpec();
+    if (!ini.LoadError().empty())
+        return ini.LoadError();
     if (!ini.SectionExists(kGlobal))
         return _("Section \"Global\" is missing");
     job.Destination = ini.ReadString(kGlobal, "Destination", "");
@@ -165,7 +199,8 @@ std::string ReadBackupJob(const TMemIniFile& ini, TBackupJobSpec& job) {
     job.SyncMode = ini.ReadInteger(kGlobal, "SyncMode", 0) != 0;
     job.UseRecycler = job.SyncMode && ini.ReadBool(kGlobal, "UseRecycler", false);
     job.EmptyDirs = ini.ReadBool(kGlobal, "EmptyDirs", true);
-    job.BackupCount = ini.ReadInteger(kGlobal, "BackupCount", 1);
+    // The run counter stops one below the largest number, so counting a run cannot overflow.
+    job.BackupCount = std::min(ini.ReadInteger(kGlobal, "BackupCount", 1), INT_MAX - 1);
     job.ZipArchive = ini.ReadInteger(kGlobal, "ZipArchive", 0);
     job.ZipName = ini.ReadString(kGlobal, "ZipName", "backup.zip");
     job.ZipSplitSize = ini.ReadInt64(kGlobal, "ZipSplitSize", 0);
@@ -185,6 +220,8 @@ std::string ReadBackupJob(const TMemIniFile& ini, TBackupJobSpec& job) {
 std::string ReadRestoreJob(const TMemIniFile& ini, TRestoreJobSpec& job) {
     constexpr const char* kRestore = "Restore";
     job = TRestoreJobSpec();
+    if (!ini.LoadError().empty())
+        return ini.LoadError();
     if (!ini.SectionExists(kRestore))
         return _("Section \"Restore\" is missing");
     job.Source = WithoutTrailingSlash(ini.ReadString(kRestore, "Source", ""));

@@ -1,5 +1,6 @@
 #include "formats/TextFilter.h"
 
+#include "formats/SafeFormat.h"
 #include "platform/CodePages.h"
 #include "platform/Translation.h"
 
@@ -15,16 +16,23 @@ namespace Internal {
 class CompiledPattern {
 public:
     CompiledPattern(const std::string& pattern, uint32_t options) {
-        int err = 0;
-        PCRE2_SIZE offset = 0;
         code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                              options | PCRE2_UTF, &err, &offset, nullptr);
+                              options | PCRE2_UTF, &error_, &offset_, nullptr);
     }
     ~CompiledPattern() { pcre2_code_free(code_); }
     CompiledPattern(const CompiledPattern&) = delete;
     CompiledPattern& operator=(const CompiledPattern&) = delete;
 
     bool Valid() const { return code_ != nullptr; }
+
+    // The engine's reason for rejecting the pattern and the offset where it did.
+    std::string Error() const {
+        PCRE2_UCHAR text[256];
+        if (pcre2_get_error_message(error_, text, sizeof text) < 0)
+            return std::to_string(error_);
+        return SafeFormat(_("%s at offset %s"),
+                          {reinterpret_cast<const char*>(text), std::to_string(offset_)});
+    }
 
     // 1 match, 0 no match, -1 the engine failed.
     int Find(std::string_view subject) const {
@@ -43,6 +51,8 @@ public:
 
 private:
     pcre2_code* code_ = nullptr;
+    int error_ = 0;
+    PCRE2_SIZE offset_ = 0;
 };
 
 } // namespace Internal
@@ -167,6 +177,11 @@ bool EndsWith(std::string_view s, std::string_view tail) {
 }
 
 } // namespace
+
+std::string RegularExpressionError(const std::string& pattern) {
+    CompiledPattern compiled(pattern, PCRE2_CASELESS);
+    return compiled.Valid() ? std::string() : compiled.Error();
+}
 
 bool MatchesMask(std::string_view text, std::string_view mask, bool* legal) {
     auto compiled = CompileMask(mask);

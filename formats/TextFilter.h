@@ -26,6 +26,10 @@ class CompiledPattern;
 // Returns false for a mask that is not well formed (sets *legal to false then).
 bool MatchesMask(std::string_view text, std::string_view mask, bool* legal = nullptr);
 
+// Why the regular-expression engine rejects the pattern, with the offset where it did
+// ("missing closing parenthesis at offset 1"); empty when the pattern compiles.
+std::string RegularExpressionError(const std::string& pattern);
+
 class TTextFilter {
 public:
     TTextFilter(bool isFileFilter, bool ignoreCase);

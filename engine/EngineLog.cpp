@@ -6,11 +6,31 @@
 #include "foundation/PlaceHolders.h"
 #include "platform/Clock.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tx {
 
 namespace {
+
+// Opens the log for appending, readable by its owner only: a new log is made 0600 and
+// an existing one loses the rights of group and others (a stricter mode stays).
+std::FILE* OpenPrivateLog(const std::string& path, bool& fresh) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0) {
+        fresh = st.st_size == 0;
+        if ((st.st_mode & 077) != 0)
+            ::fchmod(fd, st.st_mode & 0700);
+    }
+    std::FILE* file = ::fdopen(fd, "ab");
+    if (file == nullptr)
+        ::close(fd);
+    return file;
+}
 
 std::string WithTaskName(std::string text, const std::string& taskName) {
     Internal::ReplaceAllNoCase(text, "%taskname%", taskName);
@@ -24,9 +44,8 @@ TEngineLog::TEngineLog(const std::string& path, int kind, bool toConsole)
     if (path.empty() || kind <= 0)
         return;
     ForceDirectories(ExtractFileDir(path));
-    struct stat st {};
-    bool fresh = stat(path.c_str(), &st) != 0 || st.st_size == 0;
-    FFile = std::fopen(path.c_str(), "ab");
+    bool fresh = false;
+    FFile = OpenPrivateLog(path, fresh);
     if (FFile && fresh)
         std::fputs("\xEF\xBB\xBF", FFile);
 }

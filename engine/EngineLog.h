@@ -3,6 +3,7 @@
 // each error line with "  *** " and ends with a summary. A short log (kind 1) holds the
 // header, the errors and the summary; a long one (kind 2) every copied file too. The
 // summary and the errors also go to standard output. Lines come from several threads.
+// The log file is readable by its owner only.
 
 #include <cstdio>
 #include <mutex>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Screenshots of the engine's job editor under a virtual 800x600 display: one PNG per tab
-# in <build>/screenshots (build/ or $BUILD_DIR). Needs xvfb-run, xdotool and ImageMagick.
+# and language (English, German) in <build>/screenshots (build/ or $BUILD_DIR). Needs xvfb-run, xdotool and ImageMagick.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
@@ -8,6 +8,29 @@ out=$build/screenshots
 editor=$build/bin/tresorix-edit
 [ -x "$editor" ] || { echo "missing $editor: build the target tresorix-edit first" >&2; exit 1; }
 mkdir -p "$out"
+
+# Inside the virtual display: opens the editor and takes one picture per tab.
+if [ "${1:-}" = "--inside" ]; then
+    for _ in $(seq 25); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.2; done
+    HOME=$2 LANGUAGE=$3 LC_ALL=$3.UTF-8 "$editor" "$2/jobs/documents.buj" &
+    pid=$! wid=""
+    for _ in $(seq 50); do
+        wid=$(xdotool search --class tresorix-edit 2>/dev/null | head -1) && [ -n "$wid" ] && break
+        sleep 0.2
+    done
+    [ -n "$wid" ] || { echo "the editor did not open" >&2; kill "$pid"; exit 1; }
+    xdotool windowmove "$wid" 0 0 windowsize "$wid" 800 600 windowfocus "$wid"
+    sleep 1
+    for tab in sources destination storage encryption options; do
+        import -window root "$out/editor-$3-$tab.png"
+        xdotool key --clearmodifiers ctrl+Tab
+        sleep 0.5
+    done
+    kill "$pid"
+    wait "$pid" || true
+    exit 0
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/jobs" "$work/data/Mail/Inbox" "$work/data/Documents"
@@ -58,26 +81,7 @@ Source=$work/data/Mail
 BackupMode=1
 JOB
 
-shoot() {
-    HOME=$work "$editor" "$work/jobs/documents.buj" &
-    local pid=$! wid="" tab
-    for _ in $(seq 50); do
-        wid=$(xdotool search --name "Backup task" 2>/dev/null | head -1) && [ -n "$wid" ] && break
-        sleep 0.2
-    done
-    [ -n "$wid" ] || { echo "the editor did not open" >&2; kill "$pid"; exit 1; }
-    xdotool windowmove "$wid" 0 0 windowsize "$wid" 800 600 windowfocus "$wid"
-    sleep 1
-    for tab in sources destination storage encryption options; do
-        import -window root "$out/editor-$tab.png"
-        xdotool key --clearmodifiers ctrl+Tab
-        sleep 0.5
-    done
-    kill "$pid"
-    wait "$pid" || true
-}
-
-export -f shoot
-export work editor out
-xvfb-run -a -s "-screen 0 800x600x24" bash -c shoot
+for lang in en de; do
+    xvfb-run -a -s "-screen 0 800x600x24" "$0" --inside "$work" "$lang"
+done
 ls "$out"/editor-*.png

@@ -4,6 +4,7 @@
 #include "dialogs/NewPwdDlg.h"
 #include "dialogs/PlaceHolderDlg.h"
 #include "dialogs/VolumePrompts.h"
+#include "engine/DestinationLayout.h"
 #include "engine/JobSpec.h"
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
@@ -97,6 +98,9 @@ void TJobEditor::Connect() {
         connect(box, &QCheckBox::toggled, this, &TJobEditor::UpdateControlStates);
     connect(gbEncrypt, &QGroupBox::toggled, this, &TJobEditor::UpdateControlStates);
     connect(cbxZipArchive, &QComboBox::currentIndexChanged, this, &TJobEditor::UpdateControlStates);
+    for (QLineEdit* field : {edDestination, edDriveId, edSource})
+        connect(field, &QLineEdit::textChanged, this, &TJobEditor::UpdateDestinationText);
+    connect(cbxDestMode, &QComboBox::currentIndexChanged, this, &TJobEditor::UpdateDestinationText);
     connect(bbSave, &QPushButton::clicked, this, [this] {
         if (Save())
             accept();
@@ -133,6 +137,7 @@ void TJobEditor::ShowJob() {
     FillSources();
     UpdatePasswordText();
     UpdateControlStates();
+    UpdateDestinationText();
 }
 
 void TJobEditor::TakeJob() {
@@ -239,6 +244,23 @@ void TJobEditor::UpdateStorageText() {
         break;
     }
     lblStorage->setText(QStr(_(text)));
+}
+
+// Where the engine puts the selected source, today.
+void TJobEditor::UpdateDestinationText() {
+    TBackupJobSpec spec;
+    spec.DriveId = Text(edDriveId);
+    spec.DestMode = cbxDestMode->currentIndex();
+    const std::string source = Text(edSource);
+    const std::string dest = ExcludeTrailingPathDelimiter(
+        ExpandDestination(ResolvedPath(Text(edDestination), {}), Text(edVolume), 1));
+    if (source.empty() || dest.empty()) {
+        lblDestination->clear();
+        return;
+    }
+    lblDestination->setText(
+        QStr(SafeFormat(_("Example: the source \"%s\" is backed up into \"%s\"."),
+                        {source, DestinationFolder(dest, spec, source)})));
 }
 
 bool TJobEditor::SelectFolder(std::string_view title, const std::string& start,

@@ -54,6 +54,7 @@ private:
     void TakeJob();
     void UpdateControlStates();
     void UpdateStorageText();
+    void UpdateDestinationText();
 
     void FillSources();
     void ShowSource(int index);
@@ -112,6 +113,7 @@ private:
     QPushButton* btnVolume;
     QLineEdit* edDriveId;
     QComboBox* cbxDestMode;
+    QLabel* lblDestination;
 
     QCheckBox* cbCompress;
     QCheckBox* cbCompressAsZip;

@@ -60,22 +60,25 @@ QLineEdit* Field(const char* name, std::string_view hint = {}) {
     return field;
 }
 
-// Widgets side by side, the first one stretching.
+// Widgets side by side; fields and lists take the width left, or the row ends in space.
 QWidget* Row(std::initializer_list<QWidget*> widgets) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    bool first = true;
+    bool stretched = false;
     for (QWidget* widget : widgets) {
-        layout->addWidget(widget, first ? 1 : 0);
-        first = false;
+        const bool grows = qobject_cast<QLineEdit*>(widget) || qobject_cast<QListWidget*>(widget);
+        layout->addWidget(widget, grows ? 1 : 0);
+        stretched = stretched || grows;
     }
+    if (!stretched)
+        layout->addStretch();
     return row;
 }
 
 QFormLayout* Form(QWidget* parent) {
     auto* form = new QFormLayout(parent);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
     return form;
 }
 
@@ -91,7 +94,6 @@ QWidget* TJobEditor::CreateSourcesTab() {
     auto* top = new QHBoxLayout;
     lvSources = Named(new QListWidget, "lvSources");
     lvSources->setToolTip(QStr(_("Folders to back up; unchecked ones are skipped")));
-    lvSources->setMaximumHeight(lvSources->fontMetrics().height() * 6);
     top->addWidget(lvSources, 1);
     auto* buttons = new QVBoxLayout;
     bbAddSource = Button("bbAddSource", "Add ...");
@@ -102,8 +104,8 @@ QWidget* TJobEditor::CreateSourcesTab() {
         buttons->addWidget(button);
     buttons->addStretch();
     top->addLayout(buttons);
-    layout->addLayout(top);
-    layout->addWidget(CreateSourceDetails(), 1);
+    layout->addLayout(top, 1);
+    layout->addWidget(CreateSourceDetails());
     auto* masks = Form(nullptr);
     edDirMasks = Field("edDirMasks", "Masks separated by commas, e.g. *cache*,temp");
     AddRow(masks, "Folders left out of every source:", edDirMasks);
@@ -132,6 +134,7 @@ QWidget* TJobEditor::CreateSourceDetails() {
     cbDirRegular = CheckBox("cbDirRegular", "Regular expression");
     AddRow(form, "Folders:", Row({cbxIncludeDirs, edDirFilter, cbDirRegular}));
     lbSubDirs = Named(new QListWidget, "lbSubDirs");
+    lbSubDirs->setFixedHeight(lbSubDirs->fontMetrics().height() * 4);
     lbSubDirs->setToolTip(QStr(_("Sub-folders below the source, left out or taken only as "
                                  "chosen for the folders; double-click to edit")));
     auto* subButtons = new QWidget;
@@ -164,6 +167,23 @@ QWidget* TJobEditor::CreateDestinationTab() {
                                  "stands for the drive letter")));
     AddRow(form, "Drive folder:", edDriveId);
     layout->addWidget(group);
+    lblDestination = Named(new QLabel, "lblDestination");
+    lblDestination->setWordWrap(true);
+    lblDestination->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(lblDestination);
+    auto* copy = new QGroupBox(QStr(_("Copying")));
+    auto* copyForm = Form(copy);
+    cbSync = CheckBox("cbSync", "Synchronize backup directory");
+    cbRecycle = CheckBox("cbRecycle", "Use Recycle Bin");
+    cbEmptyDirs = CheckBox("cbEmptyDirs", "Create empty folders too");
+    copyForm->addRow(Row({cbSync, cbRecycle}));
+    copyForm->addRow(cbEmptyDirs);
+    seTimespan = Named(new QSpinBox, "seTimespan");
+    seTimespan->setRange(0, 3600);
+    seTimespan->setSuffix(QStr(" " + _("s")));
+    cbIgnoreDst = CheckBox("cbIgnoreDst", "Ignore a difference of exactly one hour");
+    AddRow(copyForm, "Tolerance of file times:", Row({seTimespan, cbIgnoreDst}));
+    layout->addWidget(copy);
     layout->addStretch();
     return page;
 }
@@ -234,20 +254,6 @@ QWidget* TJobEditor::CreateOptionsTab() {
     btnLogPlaceholder = FieldButton("btnLogPlaceholder", "Insert placeholder", "%");
     AddRow(logForm, "Log file:", Row({edLogName, btnLogPlaceholder}));
     layout->addWidget(log);
-
-    auto* copy = new QGroupBox(QStr(_("Copying")));
-    auto* copyForm = Form(copy);
-    cbSync = CheckBox("cbSync", "Synchronize backup directory");
-    cbRecycle = CheckBox("cbRecycle", "Use Recycle Bin");
-    cbEmptyDirs = CheckBox("cbEmptyDirs", "Create empty folders too");
-    copyForm->addRow(Row({cbSync, cbRecycle}));
-    copyForm->addRow(cbEmptyDirs);
-    seTimespan = Named(new QSpinBox, "seTimespan");
-    seTimespan->setRange(0, 3600);
-    seTimespan->setSuffix(QStr(" " + _("s")));
-    cbIgnoreDst = CheckBox("cbIgnoreDst", "Ignore a difference of exactly one hour");
-    AddRow(copyForm, "Tolerance of file times:", Row({seTimespan, cbIgnoreDst}));
-    layout->addWidget(copy);
 
     auto* mail = new QGroupBox(QStr(_("Mail report")));
     auto* mailForm = Form(mail);

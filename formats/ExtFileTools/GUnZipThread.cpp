@@ -1,8 +1,16 @@
 #include "formats/ExtFileTools/GUnZipThread.h"
 
+#include <algorithm>
+#include <zlib.h>
+
 namespace tx {
 
 namespace {
+
+struct InflateEnd {
+    z_stream& zs;
+    ~InflateEnd() { ::inflateEnd(&zs); }
+};
 
 uint32_t Get32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -39,6 +47,10 @@ uint32_t TGUnZipThread::Execute() {
 }
 
 uint32_t TGUnZipThread::ExpandPlain(const TGzHeaderInfo& info, int64_t dataLength) {
+    // The suite's copies (with the size subfield) hold one member; files of other
+    // programs may hold several.
+    if (!info.HasSizes)
+        return ExpandMembers(info);
     ReportProgress(acUnCompress, false, -static_cast<int64_t>(info.UncompressedSize));
     if (uint32_t rc = InflateStream(*sSource, sDest, true, dataLength))
         return rc;
@@ -50,13 +62,8 @@ uint32_t TGUnZipThread::ExpandPlain(const TGzHeaderInfo& info, int64_t dataLengt
         SetSysError(e.ErrorCode);
         return esError | ekRead;
     }
-    auto output = static_cast<uint64_t>(UTotal);
-    // Without the size subfield the header's size is ISIZE itself: only the low 32 bits
-    // of a larger output can be compared.
-    bool sizeOk = info.HasSizes ? output == info.UncompressedSize
-                                : (output & 0xFFFFFFFF) == info.UncompressedSize;
     if (Get32(trailer) != FCrc || Get32(trailer + 4) != (info.UncompressedSize & 0xFFFFFFFF) ||
-        !sizeOk)
+        static_cast<uint64_t>(UTotal) != info.UncompressedSize)
         return esError | ekCorrupt;
     return 0;
 }
@@ -79,6 +86,90 @@ uint32_t TGUnZipThread::ExpandEncrypted(const TGzHeaderInfo& info, int64_t fileS
     ReportProgress(acUnCompress, false, -dataLength);
     plain->SetPosition(0);
     return InflateStream(*plain, sDest, true, plain->Size());
+}
+
+} // namespace tx
+
+namespace tx {
+
+uint32_t TGUnZipThread::ExpandMembers(const TGzHeaderInfo& info) {
+    ReportProgress(acUnCompress, false, -static_cast<int64_t>(info.UncompressedSize));
+    int64_t position = 0;
+    try {
+        do {
+            sSource->SetPosition(position);
+            TGzHeaderInfo member;
+            if (uint32_t rc = ReadGzMemberHeader(*sSource, member))
+                return rc;
+            if (member.KeyMode >= 0)
+                return esError | ekCorrupt; // an encrypted member inside a plain file
+            if (uint32_t rc = ExpandMember(position))
+                return rc;
+        } while (!OnlyZerosFrom(position));
+    } catch (const EStreamError& e) {
+        SetSysError(e.ErrorCode);
+        return esError | ekRead;
+    }
+    return 0;
+}
+
+uint32_t TGUnZipThread::ExpandMember(int64_t& position) {
+    z_stream zs{};
+    if (::inflateInit2(&zs, -MAX_WBITS) != Z_OK)
+        return esError | ekCorrupt;
+    InflateEnd end{zs};
+    TTransferBuffer out(FBufSize);
+    const int64_t dataStart = sSource->Position();
+    int64_t fed = 0;
+    uLong crc = ::crc32(0, nullptr, 0);
+    for (int zrc = Z_OK; zrc != Z_STREAM_END;) {
+        WaitIfPaused();
+        if (zs.avail_in == 0) {
+            size_t got = sSource->Read(FBuffer.data(), FBufSize);
+            if (got == 0)
+                return esError | ekCorrupt; // the file ends inside the member
+            fed += static_cast<int64_t>(got);
+            CTotal += static_cast<int64_t>(got);
+            zs.next_in = FBuffer.data();
+            zs.avail_in = static_cast<uInt>(got);
+        }
+        zs.next_out = out.data();
+        zs.avail_out = static_cast<uInt>(out.size());
+        zrc = ::inflate(&zs, Z_NO_FLUSH);
+        size_t produced = out.size() - zs.avail_out;
+        bool stuck = zrc == Z_BUF_ERROR && zs.avail_in > 0;
+        if (stuck || (zrc != Z_OK && zrc != Z_STREAM_END && zrc != Z_BUF_ERROR))
+            return esError | ekCorrupt;
+        if (produced > 0) {
+            crc = ::crc32(crc, out.data(), static_cast<uInt>(produced));
+            UpdateCrc(out.data(), produced);
+            ReportProgress(acUnCompress, true, UTotal + static_cast<int64_t>(produced));
+            if (uint32_t rc = WriteOut(*sDest, out.data(), produced))
+                return rc;
+        }
+        UTotal += static_cast<int64_t>(produced);
+        if (UserBreak())
+            return ekUserBreak;
+    }
+    uint8_t trailer[gzTrailerSize];
+    sSource->SetPosition(dataStart + fed - zs.avail_in);
+    if (sSource->Read(trailer, sizeof trailer) < sizeof trailer)
+        return esError | ekCorrupt;
+    if (Get32(trailer) != crc || Get32(trailer + 4) != (zs.total_out & 0xFFFFFFFF))
+        return esError | ekCorrupt;
+    position = sSource->Position();
+    return 0;
+}
+
+bool TGUnZipThread::OnlyZerosFrom(int64_t position) {
+    sSource->SetPosition(position);
+    for (;;) {
+        size_t got = sSource->Read(FBuffer.data(), FBufSize);
+        if (got == 0)
+            return true;
+        if (std::any_of(FBuffer.data(), FBuffer.data() + got, [](uint8_t b) { return b != 0; }))
+            return false;
+    }
 }
 
 } // namespace tx

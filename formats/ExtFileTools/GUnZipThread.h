@@ -1,6 +1,7 @@
 #pragma once
 // TGUnZipThread expands a gzip copy (".gz", or ".gze" with a cipher) into the file it
-// stands for, with the time stored in the header.
+// stands for, with the time stored in the header. A gzip file of other programs may hold
+// several members one after the other (as "cat a.gz b.gz" makes them): all are expanded.
 
 #include "formats/ExtFileTools/CopyThread.h"
 #include "formats/ExtFileTools/GZipFormat.h"
@@ -18,6 +19,13 @@ protected:
 
 private:
     uint32_t ExpandPlain(const TGzHeaderInfo& info, int64_t dataLength);
+    // Every member from the file's start, each checked by its own CRC-32 and size; zero
+    // bytes may pad the file after the last one.
+    uint32_t ExpandMembers(const TGzHeaderInfo& info);
+    // The member whose data starts at the source's position; 'position' is then the
+    // first byte after its trailer.
+    uint32_t ExpandMember(int64_t& position);
+    bool OnlyZerosFrom(int64_t position);
     uint32_t ExpandEncrypted(const TGzHeaderInfo& info, int64_t fileSize, int64_t dataLength);
 };
 

@@ -100,7 +100,8 @@ void ReadExtraField(TStream& source, TGzHeaderInfo& info) {
         source.Seek(left, TSeekOrigin::soCurrent);
 }
 
-uint32_t ParseHeader(TStream& source, TGzHeaderInfo& info) {
+// The fields of one member's header, from the stream's position to its data.
+uint32_t ParseMemberHeader(TStream& source, TGzHeaderInfo& info) {
     uint8_t h[10];
     source.ReadBuffer(h, sizeof h);
     if (h[0] != 0x1F || h[1] != 0x8B)
@@ -123,6 +124,12 @@ uint32_t ParseHeader(TStream& source, TGzHeaderInfo& info) {
     if (flags & gzFlagHCrc)
         source.Seek(2, TSeekOrigin::soCurrent);
     info.KeyMode = (flags & gzFlagEncrypted) ? std::max(keyMode, 0) : -1;
+    return 0;
+}
+
+uint32_t ParseHeader(TStream& source, TGzHeaderInfo& info) {
+    if (uint32_t rc = ParseMemberHeader(source, info))
+        return rc;
     int64_t dataStart = source.Position();
     int64_t size = source.Size();
     if (dataStart + static_cast<int64_t>(gzTrailerSize) > size)
@@ -130,9 +137,10 @@ uint32_t ParseHeader(TStream& source, TGzHeaderInfo& info) {
     if (info.CompressedSize == 0)
         info.CompressedSize = static_cast<uint64_t>(size - dataStart - gzTrailerSize);
     if (info.UncompressedSize == 0) {
+        uint8_t isize[4];
         source.Seek(-4, TSeekOrigin::soEnd);
-        source.ReadBuffer(h, 4);
-        info.UncompressedSize = Get(h, 4);
+        source.ReadBuffer(isize, 4);
+        info.UncompressedSize = Get(isize, 4);
         source.SetPosition(dataStart);
     }
     return 0;
@@ -188,6 +196,15 @@ uint32_t ReadGzHeader(TStream& source, TGzHeaderInfo& info) {
     try {
         source.SetPosition(0);
         return ParseHeader(source, info);
+    } catch (const EStreamError&) {
+        return ekRead;
+    }
+}
+
+uint32_t ReadGzMemberHeader(TStream& source, TGzHeaderInfo& info) {
+    info = TGzHeaderInfo();
+    try {
+        return ParseMemberHeader(source, info);
     } catch (const EStreamError&) {
         return ekRead;
     }

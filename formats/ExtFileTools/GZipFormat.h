@@ -43,6 +43,10 @@ uint32_t WriteGzTrailer(TStream& dest, uint32_t crc, uint64_t uncompressed, uint
 // Reads the header from the stream's start and leaves it at the first data byte.
 // 0, ekRead (4) for any read failure, ekHeader (8) for a wrong magic or a name without end.
 uint32_t ReadGzHeader(TStream& source, TGzHeaderInfo& info);
+// Reads the header of one member from the stream's position (a gzip file may hold several
+// members one after the other) and leaves the stream at the member's data. The sizes are
+// those of a size subfield, else 0. 0, ekRead or ekHeader.
+uint32_t ReadGzMemberHeader(TStream& source, TGzHeaderInfo& info);
 
 // Kinds of backup copies by extension (case-insensitive).
 bool IsGzipCopyName(const std::string& name);          // ".gz"

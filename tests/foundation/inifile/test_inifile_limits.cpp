@@ -46,9 +46,17 @@ TEST(IniLimits, IndexFollowsEditsAndKeepsFirstOfRepeatedKeys) {
     EXPECT_EQ(ini.ReadString("C", "Y", ""), "5");
 }
 
+std::string TooManySections() {
+    return Sections(kIniMaxSections + 1);
+}
+
+std::string TooManyBytes() {
+    return "[Dir0]\nk=" + std::string(kIniMaxFileBytes, 'x') + "\n";
+}
+
 struct OverLimit {
     const char* name;
-    std::string text;
+    std::string (*text)();
     const char* error;
     friend std::ostream& operator<<(std::ostream& out, const OverLimit& c) { return out << c.name; }
 };
@@ -59,7 +67,8 @@ class IniOverLimit : public testing::TestWithParam<OverLimit> {};
 TEST_P(IniOverLimit, GivesReasonAndKeepsTheFile) {
     TempDir dir;
     std::string path = dir.File("huge.buj");
-    WriteBytes(path, GetParam().text);
+    const std::string text = GetParam().text();
+    WriteBytes(path, text);
     {
         auto ini = TUnicodeIniFile::CreateForWrite(path);
         EXPECT_EQ(ini.LoadError(), GetParam().error);
@@ -67,16 +76,15 @@ TEST_P(IniOverLimit, GivesReasonAndKeepsTheFile) {
         ini.WriteString("Global", "BackupCount", "2");
         EXPECT_THROW(ini.UpdateFile(), EWriteError);
     }
-    EXPECT_EQ(ReadBytes(path), GetParam().text);
+    EXPECT_EQ(ReadBytes(path), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    IniFile, IniOverLimit,
-    testing::Values(OverLimit{"sections", Sections(kIniMaxSections + 1),
-                              "The file holds more than 100000 sections"},
-                    OverLimit{"bytes", "[Dir0]\nk=" + std::string(kIniMaxFileBytes, 'x') + "\n",
-                              "The file is larger than 16 MiB"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(IniFile, IniOverLimit,
+                         testing::Values(OverLimit{"sections", TooManySections,
+                                                   "The file holds more than 100000 sections"},
+                                         OverLimit{"bytes", TooManyBytes,
+                                                   "The file is larger than 16 MiB"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct ModeCase {
     const char* name;

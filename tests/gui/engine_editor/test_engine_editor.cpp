@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
 
@@ -224,15 +225,67 @@ private slots:
             QCOMPARE(Value(*reopened, name), value);
     }
 
-    void subFoldersRoundTrip() {
+    // A sub-folder is chosen in the folder dialog and kept by its path below the source;
+    // the check box of a source in the list switches it off.
+    void listsRoundTrip() {
         auto editor = Open();
+        test::AnswerFolderDialog(Source() + "/sub");
+        Click(*editor, "bbAddSubDir");
         editor->findChild<QListWidget*>("lbSubDirs")->addItem("Mail/Inbox");
+        editor->findChild<QListWidget*>("lvSources")->item(1)->setCheckState(Qt::Unchecked);
         QVERIFY(editor->Save());
-        QCOMPARE(Key("Dir000", "SubDir000"), std::string("Mail/Inbox"));
-        QCOMPARE(Key("Dir000", "SubCount"), std::string("1"));
+        QCOMPARE(Key("Dir000", "SubDir000"), std::string("sub"));
+        QCOMPARE(Key("Dir000", "SubDir001"), std::string("Mail/Inbox"));
+        QCOMPARE(Key("Dir000", "SubCount"), std::string("2"));
+        QCOMPARE(Key("Dir001", "Enabled"), std::string("0"));
         auto reopened = Open();
-        QCOMPARE(reopened->findChild<QListWidget*>("lbSubDirs")->item(0)->text(),
-                 QString("Mail/Inbox"));
+        QCOMPARE(reopened->findChild<QListWidget*>("lbSubDirs")->count(), 2);
+        QCOMPARE(reopened->findChild<QListWidget*>("lvSources")->item(1)->checkState(),
+                 Qt::Unchecked);
+    }
+
+    void subFolderOutsideTheSourceIsRefused() {
+        auto editor = Open();
+        test::AnswerFolderDialog(Dest());
+        QString shown;
+        RecordMessage(shown);
+        fs::create_directories(Dest());
+        Click(*editor, "bbAddSubDir");
+        QVERIFY2(shown.contains("is not a folder below the source"), qPrintable(shown));
+        QCOMPARE(editor->findChild<QListWidget*>("lbSubDirs")->count(), 0);
+    }
+
+    void placeholderButtons_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("inserted");
+        QTest::newRow("destination") << "btnPlaceholder"
+                                     << "edDestination"
+                                     << "Week of year (01 .. 53)"
+                                     << "%week%";
+        QTest::newRow("log name") << "btnLogPlaceholder"
+                                  << "edLogName"
+                                  << "Time (000000 .. 235959)"
+                                  << "%time%";
+    }
+
+    void placeholderButtons() {
+        QFETCH(QString, button);
+        QFETCH(QString, field);
+        QFETCH(QString, item);
+        QFETCH(QString, inserted);
+        auto editor = Open();
+        auto* edit = editor->findChild<QLineEdit*>(field);
+        edit->setText("/b/");
+        QueueDialogAction([item](QDialog& dialog) {
+            for (auto* radio : dialog.findChildren<QRadioButton*>())
+                if (radio->isVisible() && radio->text() == item)
+                    radio->click();
+            dialog.accept();
+        });
+        editor->findChild<QPushButton*>(button)->click();
+        QCOMPARE(edit->text(), "/b/" + inserted);
     }
 
     // Moving, removing and shrinking lists renumber what the editor owns; the rest stays

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tx {
 
@@ -356,6 +357,33 @@ private slots:
         ini.UpdateFile();
         TJobEditor editor(Below("jobs/files.rsj"));
         QVERIFY(QString::fromStdString(editor.OpenError()).contains("is not a backup task"));
+    }
+
+    // A job the user cannot read would be saved over with only the window's keys. As
+    // root every file is readable: there the test runs again in a child as user nobody.
+    void unreadableJobIsNeitherOpenedNorReplaced() {
+        if (::geteuid() == 0) {
+            test::TempDir tmp;
+            QCOMPARE(::chown(tmp.Path().c_str(), 65534, 65534), 0);
+            std::string output;
+            const std::string self = fs::read_symlink("/proc/self/exe").string();
+            int rc = Shell("TMPDIR=" + Quote(tmp.Path().string()) +
+                               " setpriv --reuid=65534 --regid=65534 --clear-groups -- " +
+                               Quote(self) + " unreadableJobIsNeitherOpenedNorReplaced 2>&1",
+                           &output);
+            QVERIFY2(rc == 0, output.c_str());
+            return;
+        }
+        const std::string before = ReadBytes(Job());
+        QCOMPARE(::chmod(Job().c_str(), 0200), 0);
+        auto editor = Open();
+        QVERIFY(QString::fromStdString(editor->OpenError()).contains("Error reading task"));
+        QString shown;
+        RecordMessage(shown);
+        QVERIFY(!editor->Save());
+        QVERIFY2(shown.contains("Error reading task"), qPrintable(shown));
+        QCOMPARE(::chmod(Job().c_str(), 0600), 0);
+        QVERIFY(ReadBytes(Job()) == before);
     }
 
     void newJobStartsFromDefaultsAndRuns() {

@@ -12,6 +12,8 @@
 #include "platform/Translation.h"
 #include "restore/run/PartFile.h"
 
+#include <set>
+
 namespace tx {
 
 using Internal::CopiedText;
@@ -105,6 +107,7 @@ void TRestoreRun::RestoreFromArchive(const std::string& archive, const std::stri
                 chosen.push_back(static_cast<int>(i));
     }
     total = static_cast<unsigned>(wholeFolder ? chosen.size() : names.size());
+    std::set<std::string> taken; // two entries never restore to one name unnoticed
     for (size_t n = 0; n < total && restoring_; ++n) {
         WaitWhilePaused();
         if (!restoring_)
@@ -116,6 +119,10 @@ void TRestoreRun::RestoreFromArchive(const std::string& archive, const std::stri
         int index = wholeFolder ? chosen[n] : IndexOfEntry(*zip, name);
         if (index < 0) {
             LogFileError(head, TransferErrorText(esError | ekNotFound));
+            continue;
+        }
+        if (!taken.insert(name).second) {
+            LogFileError(head, SafeFormat(_("Another entry was restored as \"%s\""), {name}));
             continue;
         }
         if (RestoreEntry(*zip, index, name, head))
@@ -163,6 +170,7 @@ void TRestoreRun::RunZipArchive(TFileTransferList& list, const std::string& targ
     restoring_ = true;
     std::unique_ptr<TZipRead> zip;
     unsigned restored = 0;
+    std::set<std::string> taken; // two entries never restore to one name unnoticed
     for (int i = 0; i < list.Count() && restoring_; ++i) {
         WaitWhilePaused();
         if (!restoring_)
@@ -180,6 +188,9 @@ void TRestoreRun::RunZipArchive(TFileTransferList& list, const std::string& targ
             int index = ListedEntryIndex(*zip, info);
             if (index < 0)
                 LogFileError(head, TransferErrorText(esError | ekNotFound));
+            else if (!taken.insert(info.FDest).second)
+                LogFileError(head,
+                             SafeFormat(_("Another entry was restored as \"%s\""), {info.FDest}));
             else if (RestoreEntry(*zip, index, info.FDest, head))
                 prompts_.ShowCounter(SafeFormat(_("%u files restored"), {++restored}));
         }

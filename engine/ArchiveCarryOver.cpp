@@ -71,9 +71,12 @@ bool IsRegularFile(const std::string& path) {
 
 } // namespace
 
-TOldArchive::TOldArchive(const std::string& path, const TBackupJobSpec& job)
+TOldArchive::TOldArchive(const std::string& path, const TBackupJobSpec& job, bool use)
     : FPath(path), FJob(job) {
     if (!IsRegularFile(path))
+        return;
+    FUnknown = !use;
+    if (!use)
         return;
     try {
         TZipRead zip(path, job.Encrypt > 0 ? job.Password : std::string(), job.Encrypt);
@@ -90,6 +93,7 @@ TOldArchive::TOldArchive(const std::string& path, const TBackupJobSpec& job)
     } catch (const EZipError&) {
         FFiles.clear();
         FFolders.clear();
+        FUnknown = true;
     }
 }
 

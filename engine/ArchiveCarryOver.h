@@ -17,9 +17,9 @@ namespace tx {
 
 class TOldArchive {
 public:
-    // Reads the directory of the archive when a regular file has its name. Without one,
-    // or when it cannot be read, the old archive holds no entries.
-    TOldArchive(const std::string& path, const TBackupJobSpec& job);
+    // Reads the directory of the archive when a regular file has its name (and 'use' is
+    // set). Without one, or when it cannot be read, the old archive holds no entries.
+    TOldArchive(const std::string& path, const TBackupJobSpec& job, bool use = true);
 
     // The file entry of that name when its data suits the job (encrypted as the job
     // encrypts, with the job's password); null otherwise.
@@ -27,6 +27,9 @@ public:
     const std::map<std::string, TPkHeader>& Files() const { return FFiles; }
     const std::set<std::string>& Folders() const { return FFolders; }
     bool Exists() const { return FExists; }
+    // An archive is there whose entries cannot be told (not read, or not with the job's
+    // password): every file must be read anew.
+    bool Unknown() const { return FUnknown; }
 
     // Copies the entry's data as it is into 'zip' under 'name'. A failure to read the
     // old archive raises EZipError with the kind ekRead.
@@ -38,6 +41,7 @@ private:
     std::string FPath;
     const TBackupJobSpec& FJob;
     bool FExists = false;
+    bool FUnknown = false;
     int FLastSegment = 0;
     std::map<std::string, TPkHeader> FFiles;
     std::set<std::string> FFolders;

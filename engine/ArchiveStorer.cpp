@@ -94,11 +94,14 @@ TContents Decide(const TArchiveRun& run, const TArchiveSpec& spec, TOldArchive& 
         else
             c.AddFresh(t, previous);
     }
+    // A file left out keeps the entry it has (read anew when that entry no longer suits
+    // the job); an archive of changes alone (a new backup folder of the run) holds none
+    // for it, like a folder of per-file copies.
     for (const auto& t : spec.Unchanged) {
         named.insert(t.Name);
         if (const TPkHeader* previous = old.Find(t.Name))
             c.AddCarried(t.Name, previous);
-        else
+        else if (old.Unknown() || old.Files().count(t.Name))
             c.AddFresh(t, nullptr);
     }
     if (!run.Sync())
@@ -179,7 +182,7 @@ int Replace(const TArchiveRun& run, const TArchiveSpec& spec, const TContents& c
 int WriteArchive(const TArchiveRun& run, const TArchiveSpec& spec) {
     RecoverArchive(spec.Path);
     for (bool useOld : {true, false}) {
-        TOldArchive old(useOld ? spec.Path : std::string(), run.Job);
+        TOldArchive old(spec.Path, run.Job, useOld);
         TContents contents = Decide(run, spec, old);
         if (SameAsOld(run, contents, spec, old)) {
             SetArchiveMode(spec.Path, contents.OthersMayRead ? 0644 : 0600);

@@ -49,6 +49,20 @@ INSTANTIATE_TEST_SUITE_P(Modes, ArchiveChangesOnly,
                                            ChangesCase{"FoldersDifferential", "diff", 2}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// Into a backup folder of its own, a run of changes writes an archive of the changes.
+TEST_F(ArchiveTest, RunOfChangesIntoItsOwnFolderHoldsTheChangesOnly) {
+    MakeTree(kTree);
+    WriteArchiveJob(1);
+    NextSecond();
+    ASSERT_EQ(Engine(Quote(JobFile()) + " /mode:full /backupdir:Bu01F"), 0) << lastOutput;
+    NextSecond();
+    WriteFile(Profile() + "/Mail/Inbox.msf", MailText(7100, 9));
+    ASSERT_EQ(Engine(Quote(JobFile()) + " /mode:incremental /backupdir:Bu02I"), 0) << lastOutput;
+    std::string listing;
+    ASSERT_EQ(Shell("unzip -Z1 " + Quote(Dest() + "/Bu02I/backup.zip"), &listing), 0);
+    EXPECT_EQ(listing, "Drv" + Profile() + "/Mail/Inbox.msf\n");
+}
+
 class ArchiveNewPassword : public ArchiveTest, public ::testing::WithParamInterface<bool> {};
 
 // Entries taken over must open with the password the archive is written with: after a
@@ -183,6 +197,30 @@ TEST_F(ArchiveTest, NamesComeBackAsTheyWere) {
     WriteRestoreJob(OneArchive(), home.Below("restored"), 0, {}, 1);
     ASSERT_EQ(Engine(Quote(JobFile("mv-test.rsj"))), 0) << lastOutput;
     EXPECT_EQ(Tree(home.Below("restored") + "/Drv" + Profile()), expected);
+}
+
+// An archive made on Windows may hold "x\y.txt" and "x/y.txt", which name one file
+// there: the second is an error, never a silent overwrite.
+TEST_F(ArchiveTest, TwoEntriesForOneNameAreAnError) {
+    std::string prefix = "Drv" + Profile() + "/x";
+    fs::create_directories(Dest());
+    std::string script = "import zipfile\n"
+                         "z = zipfile.ZipFile('" +
+                         OneArchive() +
+                         "', 'w')\n"
+                         "for name, data in (('" +
+                         prefix + "\\\\y.txt', 'first'), ('" + prefix +
+                         "/y.txt', 'second')):\n"
+                         "    i = zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0))\n"
+                         "    i.create_system = 0\n"
+                         "    z.writestr(i, data)\n"
+                         "z.close()\n";
+    WriteBytes(home.Below("make.py"), script);
+    ASSERT_EQ(Shell("/usr/bin/python3 " + Quote(home.Below("make.py"))), 0);
+    fs::create_directories(home.Below("jobs"));
+    WriteRestoreJob(OneArchive(), home.Below("restored"), 0, {}, 1);
+    EXPECT_EQ(Engine(Quote(JobFile("mv-test.rsj"))), 4) << lastOutput;
+    EXPECT_NE(LogText().find(prefix + "/y.txt\""), std::string::npos) << LogText();
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "engine/BackupRun.h"
 
 #include "engine/ArchiveStorer.h"
+#include "engine/BackupFolders.h"
 #include "engine/BackupState.h"
 #include "engine/CopyPlan.h"
 #include "engine/DestinationLayout.h"
 #include "engine/FileStorer.h"
+#include "engine/StoredCopy.h"
 #include "engine/SyncDestination.h"
 #include "formats/FileErrors.h"
 #include "formats/FileUtils.h"
@@ -16,6 +18,7 @@
 #include <ctime>
 #include <sys/stat.h>
 #include <thread>
+#include <unordered_set>
 
 namespace tx {
 
@@ -25,15 +28,31 @@ int64_t ChangeTime(const TSourceFile& f) {
     return std::max<int64_t>(f.MTime.tv_sec, f.CTime.tv_sec);
 }
 
+// Whether the stored copy holds the source as it is now: the size it records and its
+// time. A copy that records no size counts as outdated.
 bool StoredCopyIsCurrent(const TBackupRun& run, const TCopyTask& task) {
     struct stat st {};
     if (stat(task.StoredPath.c_str(), &st) != 0)
         return false;
-    bool plain = ExtractFileName(task.StoredPath) == ExtractFileName(task.SourcePath);
-    if (plain && st.st_size != task.File.Size)
+    if (RecordedSourceSize(task.StoredPath, task.SourcePath) != task.File.Size)
         return false;
     return SameFileTime(st.st_mtim.tv_sec, task.File.MTime.tv_sec, run.Job.Timespan,
                         run.Job.IgnoreDst);
+}
+
+// The stored suffix of a file of the listing; logs where the name had to be changed
+// because the copy of another file takes it.
+std::string SuffixInListing(const TBackupRun& run, const TSourceFile& file,
+                            const std::unordered_set<std::string>& names,
+                            const std::string& sourceFolder) {
+    std::string suffix = StoredSuffixAmong(
+        run.Job, file.RelPath, [&](const std::string& rel) { return names.contains(rel); });
+    if (suffix != StoredSuffix(run.Job, file.RelPath))
+        run.Log.Info(SafeFormat(
+            _("Warning: \"%s\" is stored as \"%s\" because the copy "
+              "of another file has its name"),
+            {AddPath(sourceFolder, file.RelPath), ExtractFileName(file.RelPath) + suffix}));
+    return suffix;
 }
 
 // The time from which on changed files are copied; 0 copies everything.
@@ -60,12 +79,17 @@ void AddSource(const TBackupRun& run, const TSourceSpec& source, int64_t since, 
         plan.DestFolders.push_back(ExcludeTrailingPathDelimiter(AddPath(destBase, dir)));
     bool perFile =
         run.Job.Storage() != TStorage::ZipArchive && run.Job.Storage() != TStorage::ZipPerFolder;
+    std::unordered_set<std::string> names;
+    for (const auto& file : listing.Files)
+        names.insert(file.RelPath);
     for (auto& file : listing.Files) {
         TCopyTask task;
         task.SourcePath = AddPath(source.Source, file.RelPath);
         task.DestFolder = ExtractFileDir(AddPath(destBase, file.RelPath));
         task.EntryName = AddPath(entryBase, file.RelPath);
-        task.StoredPath = AddPath(destBase, file.RelPath) + StoredSuffix(run.Job, file.RelPath);
+        task.StoredPath = AddPath(destBase, file.RelPath) +
+                          (perFile ? SuffixInListing(run, file, names, source.Source)
+                                   : StoredSuffix(run.Job, file.RelPath));
         task.File = std::move(file);
         bool copy = run.Mode == TRunMode::Full || (since > 0 && ChangeTime(task.File) >= since) ||
                     (since == 0 &&
@@ -79,16 +103,18 @@ void AddSource(const TBackupRun& run, const TSourceSpec& source, int64_t since, 
 }
 
 // Stores the per-file copies on as many threads as the machine has cores.
-int StoreFiles(const TBackupRun& run, const TCopyPlan& plan) {
+int StoreFiles(const TBackupRun& run, const TCopyPlan& plan, TBackupFolders& folders) {
     TFileStorer storer(run.Job, run.Stop);
     std::atomic<size_t> next{0};
     std::atomic<int> copied{0};
     auto work = [&] {
         for (size_t i = next++; i < plan.Tasks.size() && !run.Stop; i = next++) {
             const TCopyTask& task = plan.Tasks[i];
-            int rc = ForceDirectories(task.DestFolder);
+            int rc = folders.Make(task.DestFolder);
             TStoreResult result = rc == 0 ? storer.Store(task.SourcePath, task.StoredPath)
                                           : TStoreResult{1, SystemErrorText(rc)};
+            if (run.Stop && !result.Ok())
+                break; // the copy was cut short by the stop: no fault of the file
             if (result.Ok()) {
                 ++copied;
                 run.Log.Detail(task.SourcePath + " => " + task.StoredPath);
@@ -109,11 +135,16 @@ int StoreFiles(const TBackupRun& run, const TCopyPlan& plan) {
     return copied;
 }
 
-void CreateFolders(const TBackupRun& run, const TCopyPlan& plan) {
-    for (const auto& folder : plan.DestFolders)
-        if (int rc = ForceDirectories(folder); rc != 0)
-            run.Log.Error(SafeFormat(_("Could not create directory \"%s\": %s"),
-                                     {folder, SystemErrorText(rc)}));
+// Makes the folders of the sources (with EmptyDirs) and removes the temporary files an
+// interrupted run may have left in them.
+void PrepareFolders(const TBackupRun& run, const TCopyPlan& plan, TBackupFolders& folders) {
+    for (const auto& folder : plan.DestFolders) {
+        if (run.Job.EmptyDirs)
+            if (int rc = folders.Make(folder); rc != 0)
+                run.Log.Error(SafeFormat(_("Could not create directory \"%s\": %s"),
+                                         {folder, SystemErrorText(rc)}));
+        RemoveLeftoverTemporaries(folder);
+    }
 }
 
 int Store(const TBackupRun& run, const TCopyPlan& plan) {
@@ -122,14 +153,24 @@ int Store(const TBackupRun& run, const TCopyPlan& plan) {
         return StoreInOneArchive(run.Job, run.RunRoot, plan, run.Log, run.Stop);
     case TStorage::ZipPerFolder:
         return StoreInFolderArchives(run.Job, plan, run.Log, run.Stop);
-    default:
-        if (run.Job.EmptyDirs)
-            CreateFolders(run, plan);
-        return StoreFiles(run, plan);
+    default: {
+        TBackupFolders folders(run.RunRoot, run.Job);
+        PrepareFolders(run, plan, folders);
+        return StoreFiles(run, plan, folders);
+    }
     }
 }
 
-void RecordRun(const TBackupRun& run, TBackupState state, int64_t started) {
+// Records the run's start as the time from which the next incremental (and, for a full
+// run, differential) runs copy changes. A run that missed files (errors, a missing
+// source) is not recorded: the next runs copy again what changed since the last
+// complete run, the missed files among it.
+void RecordRun(const TBackupRun& run, TBackupState state, int64_t started, bool complete) {
+    if (!complete) {
+        run.Log.Info(_("The run is not recorded as complete: the next run copies the files "
+                       "it missed"));
+        return;
+    }
     if (run.Mode == TRunMode::Full)
         state.LastFull = started;
     state.LastRun = started;
@@ -178,8 +219,10 @@ int RunBackup(const TBackupRun& run) {
                           run.Mode != TRunMode::Incremental && !run.Stop
                       ? SynchronizeDestination(run.Job, run.RunRoot, run.Log)
                       : 0;
-    if (!run.Stop)
-        RecordRun(run, state, started);
+    if (run.Stop)
+        run.Log.Error(_("The backup was aborted by the user"));
+    else
+        RecordRun(run, state, started, !sourceMissing && run.Log.ErrorCount() == 0);
     run.Log.Info(SafeFormat(_("%d files copied, %d unchanged, %d removed, %d errors"),
                             {copied, plan.Unchanged, removed, run.Log.ErrorCount()}));
     if (run.Stop)

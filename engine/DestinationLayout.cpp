@@ -4,8 +4,13 @@
 #include "platform/TextCase.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace tx {
+
+namespace {
+constexpr std::string_view kGzipSuffix = ".gz";
+}
 
 std::string DriveFolder(const std::string& driveId) {
     std::string folder = driveId;
@@ -45,6 +50,30 @@ std::string StoredSuffix(const TBackupJobSpec& job, const std::string& fileName)
     }
 }
 
+std::string StoredSuffixAmong(const TBackupJobSpec& job, const std::string& fileName,
+                              const std::function<bool(const std::string&)>& hasFile) {
+    std::string suffix = StoredSuffix(job, fileName);
+    if (!suffix.empty() || !fileName.ends_with(kGzipSuffix))
+        return suffix;
+    std::string other = fileName.substr(0, fileName.size() - kGzipSuffix.size());
+    if (ExtractFileName(other).empty() || !hasFile(other))
+        return suffix;
+    return other + StoredSuffixAmong(job, other, hasFile) == fileName ? std::string(kGzipSuffix)
+                                                                      : suffix;
+}
+
+std::string SourceFolderOf(const std::string& destRoot, const TBackupJobSpec& job,
+                           const std::string& destFolder) {
+    std::string mirrorRoot = ExcludeTrailingPathDelimiter(DestinationFolder(destRoot, job, "/"));
+    std::string folder = ExcludeTrailingPathDelimiter(destFolder);
+    if (folder == mirrorRoot)
+        return "/";
+    if (folder.size() <= mirrorRoot.size() ||
+        folder.compare(0, mirrorRoot.size(), mirrorRoot) != 0 || folder[mirrorRoot.size()] != '/')
+        return {};
+    return folder.substr(mirrorRoot.size());
+}
+
 std::vector<std::string> SourceNamesOfStored(const TBackupJobSpec& job,
                                              const std::string& storedName) {
     std::vector<std::string> names;
@@ -53,6 +82,9 @@ std::vector<std::string> SourceNamesOfStored(const TBackupJobSpec& job,
     std::string ext = ExtractFileExt(storedName);
     std::string name = RemoveExtension(storedName);
     if (!ext.empty() && !name.empty() && StoredSuffix(job, name) == ext)
+        names.push_back(name);
+    if (ext == kGzipSuffix && !name.empty() && StoredSuffix(job, name).empty() &&
+        job.Storage() == TStorage::Gzip)
         names.push_back(name);
     return names;
 }

@@ -5,6 +5,7 @@
 #include "engine/EngineOptions.h"
 #include "engine/EngineSettings.h"
 #include "engine/JobSpec.h"
+#include "engine/PasswordPrompt.h"
 #include "engine/RestoreRun.h"
 #include "formats/FileErrors.h"
 #include "formats/FileUtils.h"
@@ -12,8 +13,8 @@
 #include "formats/SafeFormat.h"
 #include "foundation/IniFileUtils.h"
 #include "foundation/PlaceHolders.h"
-#include "platform/PowerActions.h"
 #include "platform/CommandLine.h"
+#include "platform/PowerActions.h"
 #include "platform/Process.h"
 #include "platform/Translation.h"
 
@@ -29,7 +30,9 @@ namespace {
 
 std::atomic<bool> gStop{false};
 
-void OnSignal(int) { gStop = true; }
+void OnSignal(int) {
+    gStop = true;
+}
 
 void CatchStopSignals() {
     struct sigaction sa {};
@@ -90,6 +93,24 @@ void CountRun(const std::string& jobFile, int backupCount, TEngineLog& log) {
     }
 }
 
+// An encrypted backup needs a password to use: the job's fixed one, else one asked for
+// when a person runs the engine. Empty, or why there is none (the run must not start:
+// it would write the files unencrypted or encrypted with an empty password).
+std::string ProvidePassword(const TEngineOptions& options, TBackupJobSpec& job) {
+    if (job.Encrypt == 0 || (job.FixPassword && !job.Password.empty()))
+        return {};
+    if (options.Force || !CanAskForPassword())
+        return job.FixPassword ? _("encryption is on but the fixed password is empty")
+                               : _("encryption is on without a fixed password, and an "
+                                   "unattended run cannot ask for one");
+    std::string why;
+    auto password = AskForNewPassword(why);
+    if (!password)
+        return why;
+    job.Password = *password;
+    return {};
+}
+
 int BackupJob(const TEngineOptions& options, const TEngineSettings& settings,
               const std::string& jobFile, const TMemIniFile& ini) {
     TBackupJobSpec job;
@@ -97,6 +118,8 @@ int BackupJob(const TEngineOptions& options, const TEngineSettings& settings,
     std::string logPath = JobLogPath(job.LogName, jobFile, job.Destination, settings.LogDir);
     TEngineLog log(logPath, LogKind(options, job.LogFile), true);
     log.BeginSection(_("Backup"), jobFile);
+    if (invalid.empty())
+        invalid = ProvidePassword(options, job);
     if (!invalid.empty()) {
         log.Error(SafeFormat(_("Invalid task configuration: %s"), {invalid}));
         return exInvalidJob;

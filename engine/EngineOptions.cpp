@@ -3,7 +3,6 @@
 #include "foundation/CommandLineOptions.h"
 #include "platform/TextCase.h"
 
-
 namespace tx {
 
 namespace {

@@ -1,9 +1,11 @@
 #pragma once
 // Stores one source file in the destination in the job's per-file form: a plain copy,
 // an encrypted copy (".enc"), a gzip copy (".gz", ".gze") or a single-entry zip copy
-// (".zip"). The data goes to a temporary name beside the final one and is renamed over
-// it only when complete, so a failure never leaves a half-written file under the final
-// name. Safe to use from several threads: each Store call has its own cipher.
+// (".zip"). The data goes to a new temporary file of an unpredictable name beside the
+// final one (created exclusively, never through a link) and is renamed over the final
+// name only when complete, so a failure never leaves a half-written file under the final
+// name and a link planted at either name is replaced, never written through. Safe to use
+// from several threads: each Store call has its own cipher.
 
 #include "engine/JobSpec.h"
 
@@ -24,7 +26,8 @@ class TFileStorer {
 public:
     TFileStorer(const TBackupJobSpec& job, const std::atomic<bool>& stop);
 
-    // Stores 'source' as 'destFinal' (which already carries the stored suffix).
+    // Stores 'source' as 'destFinal' (which already carries the stored suffix). A stop
+    // asked for meanwhile ends the copy within a buffer and removes what was written.
     TStoreResult Store(const std::string& source, const std::string& destFinal) const;
 
 private:
@@ -32,7 +35,12 @@ private:
     const std::atomic<bool>& FStop;
 };
 
-// The name a copy is written under until it is complete.
+// A new name for a copy of destFinal until it is complete: destFinal, "~txtmp." and
+// random letters.
 std::string TemporaryNameOf(const std::string& destFinal);
+// Whether a file name is one TemporaryNameOf gives (or an older run's "~txtmp" name).
+bool IsTemporaryName(const std::string& fileName);
+// Removes the temporary files that an interrupted run left in the folder; the count.
+int RemoveLeftoverTemporaries(const std::string& folder);
 
 } // namespace tx

@@ -44,6 +44,8 @@ int RunJobEditor(int argc, char** argv, const std::string& jobFile) {
         ErrorMessage(nullptr, editor.OpenError());
         return exInvalidJob;
     }
+    // Room for the source list and its details; the layout holds at 800x600 too.
+    editor.resize(editor.sizeHint().expandedTo(QSize(760, 560)));
     editor.show();
     return QApplication::exec();
 }

@@ -2,6 +2,7 @@
 
 #include "engine/ArchiveCarryOver.h"
 #include "engine/ArchiveReplace.h"
+#include "engine/BackupFolders.h"
 #include "engine/DestinationLayout.h"
 #include "engine/EntryCompressor.h"
 #include "formats/FileAttributes.h"
@@ -245,9 +246,10 @@ int StoreInOneArchive(const TBackupJobSpec& job, const std::string& runRoot, con
     return WriteArchive(run, archive);
 }
 
-int StoreInFolderArchives(const TBackupJobSpec& job, const TCopyPlan& plan, TEngineLog& log,
-                          const std::atomic<bool>& stop) {
+int StoreInFolderArchives(const TBackupJobSpec& job, const std::string& runRoot,
+                          const TCopyPlan& plan, TEngineLog& log, const std::atomic<bool>& stop) {
     TArchiveRun run{job, plan.Mode, log, stop};
+    TBackupFolders folders(runRoot, job);
     std::map<std::string, TArchiveSpec> archives;
     for (const auto& folder : plan.DestFolders)
         archives[folder].Path = AddPath(folder, job.ZipName);
@@ -262,17 +264,18 @@ int StoreInFolderArchives(const TBackupJobSpec& job, const TCopyPlan& plan, TEng
     for (const auto& [folder, archive] : archives) {
         if (stop)
             break;
-        if (archive.Listed.empty() && archive.Unchanged.empty()) {
-            if (job.EmptyDirs)
-                ForceDirectories(folder);
-            if (run.Sync())
-                RemoveEmptyFolderArchive(run, archive.Path);
+        bool empty = archive.Listed.empty() && archive.Unchanged.empty();
+        if (empty && run.Sync())
+            RemoveEmptyFolderArchive(run, archive.Path);
+        if (empty && !job.EmptyDirs)
+            continue;
+        if (int rc = folders.Make(folder); rc != 0) {
+            log.Error(SafeFormat(_("Could not create directory \"%s\": %s"),
+                                 {folder, SystemErrorText(rc)}));
             continue;
         }
-        if (int rc = ForceDirectories(folder); rc != 0) {
-            log.Error(SafeFormat(_("Could not create directory \"%s\""), {folder}));
+        if (empty)
             continue;
-        }
         stored += WriteArchive(run, archive);
     }
     return stored;

@@ -21,7 +21,8 @@ namespace tx {
 // Both return the number of files read and stored; failures are logged as errors.
 int StoreInOneArchive(const TBackupJobSpec& job, const std::string& runRoot, const TCopyPlan& plan,
                       TEngineLog& log, const std::atomic<bool>& stop);
-int StoreInFolderArchives(const TBackupJobSpec& job, const TCopyPlan& plan, TEngineLog& log,
-                          const std::atomic<bool>& stop);
+// The folders of the folder archives take the permissions of their source folders.
+int StoreInFolderArchives(const TBackupJobSpec& job, const std::string& runRoot,
+                          const TCopyPlan& plan, TEngineLog& log, const std::atomic<bool>& stop);
 
 } // namespace tx

@@ -152,7 +152,7 @@ int Store(const TBackupRun& run, const TCopyPlan& plan) {
     case TStorage::ZipArchive:
         return StoreInOneArchive(run.Job, run.RunRoot, plan, run.Log, run.Stop);
     case TStorage::ZipPerFolder:
-        return StoreInFolderArchives(run.Job, plan, run.Log, run.Stop);
+        return StoreInFolderArchives(run.Job, run.RunRoot, plan, run.Log, run.Stop);
     default: {
         TBackupFolders folders(run.RunRoot, run.Job);
         PrepareFolders(run, plan, folders);

@@ -159,5 +159,17 @@ INSTANTIATE_TEST_SUITE_P(Modes, ArchiveModes,
                                            ModeCase{"FolderGroupOnly", 2, 0640, 0600}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The folders that hold the folder archives are no more open than their source folders.
+TEST_F(ArchiveTest, FolderArchivesLieInFoldersOfTheSourceMode) {
+    ::umask(022);
+    MakeTree({{"open.txt", "for everyone"}, {"Mail/Inbox", MailText(9000, 1), 0600}});
+    ::chmod((Profile() + "/Mail").c_str(), 0700);
+    WriteArchiveJob(2);
+    ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
+    struct stat st {};
+    ASSERT_EQ(::stat((StoredProfile(Dest()) + "/Mail").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t{0700});
+}
+
 } // namespace
 } // namespace tx::test

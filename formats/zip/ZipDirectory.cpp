@@ -143,9 +143,11 @@ uint32_t TZipRead::ReadDirectoryEntries(uint64_t Count, int FirstSegment, uint64
         }
         if (FEncryption && (rec->flags & kFlagEncName) && ex.hasEncName) {
             std::string plain;
-            nameFailed = !DecryptName(ex.encName, ex.hasAes ? ex.aesStrength : 0, plain);
-            if (!nameFailed)
+            // One name that does not open fails the directory, wherever it stands.
+            if (DecryptName(ex.encName, ex.hasAes ? ex.aesStrength : 0, plain))
                 shown = raw = std::move(plain);
+            else
+                nameFailed = true;
         }
         std::string name = DecodeZipName(shown, nameFlags, true, IsOemHost(rec->madeBy));
         if (FOnReadDirStatus)
@@ -174,7 +176,7 @@ void TZipRead::ReadDirectory(const TDirStat& Callback) {
     // Every entry takes at least a fixed record of the directory: a count beyond that is
     // a damaged (or lying) end record, never an archive with fewer entries.
     if (end.entries > end.dirSize / kCentralSize)
-        fail(esError | ekFormat);
+        fail(esError | ekRead);
     FNumSeg = FCurSeg = static_cast<int>(end.thisDisk & 0xFFFF);
     FileList.clear();
     bod = static_cast<int64_t>(end.dirOffset);

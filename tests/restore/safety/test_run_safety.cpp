@@ -126,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(Runs, NamesakeCopies, ::testing::Values(Copy::Gz, Copy:
 
 // ---- Archives ----
 
+uint32_t Get32(const std::string& in, size_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i)
+        v = v << 8 | static_cast<uint8_t>(in[at + i]);
+    return v;
+}
+
 TEST_F(RunSafety, DamagedFolderArchiveDoesNotHideTheArchivesBelowIt) {
     WriteArchive(t_.Path("backup/backup.zip"), {{"top.txt", "top"}});
     WriteArchive(t_.Path("backup/sub/backup.zip"), {{"s.txt", "sub"}});
@@ -139,16 +146,35 @@ TEST_F(RunSafety, DamagedFolderArchiveDoesNotHideTheArchivesBelowIt) {
     EXPECT_TRUE(Contains(run_.ErrorList(), t_.Path("backup/backup.zip")));
 }
 
+// One hidden name that does not open (its authentication code damaged) fails the whole
+// directory: no entry is listed under a name that was never meant for it.
+TEST_F(RunSafety, HiddenNameThatDoesNotOpenFailsTheDirectory) {
+    std::string archive = t_.Path("backup/hidden.zip");
+    fs::create_directories(t_.Path("backup"));
+    {
+        TZipWrite zip(archive, kPassword, 3, true);
+        zip.AddBytes("a.txt", "alpha", {});
+        zip.AddBytes("b.txt", "beta", {});
+        zip.Close();
+    }
+    std::string bytes = TempTree::Read(archive);
+    size_t dir = Get32(bytes, bytes.size() - 6);
+    size_t field = bytes.find(std::string("\x09\x99", 2), dir);
+    ASSERT_NE(field, std::string::npos);
+    size_t length = static_cast<uint8_t>(bytes[field + 2]) | static_cast<uint8_t>(bytes[field + 3])
+                                                                 << 8;
+    bytes[field + 4 + length - 1] ^= 0x55;
+    t_.Write("backup/hidden.zip", bytes);
+    prompts_.Passwords = {{paOk, kPassword}, {paCancel, ""}, {paOk, kPassword}, {paCancel, ""}};
+    ASSERT_TRUE(run_.ScanZipArchive(archive, list_));
+    EXPECT_EQ(list_.Count(), 2); // the archive alone
+    run_.RunZipArchive(list_, t_.Path("target"));
+    EXPECT_TRUE(TreeNames(t_.Path("target")).empty());
+}
+
 void Put(std::string& out, uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i)
         out += static_cast<char>(value >> (8 * i));
-}
-
-uint32_t Get32(const std::string& in, size_t at) {
-    uint32_t v = 0;
-    for (int i = 3; i >= 0; --i)
-        v = v << 8 | static_cast<uint8_t>(in[at + i]);
-    return v;
 }
 
 // The archive with its end record replaced by the Zip64 records, which claim count entries.

@@ -172,8 +172,12 @@ TEditedJob ReadEditedJob(const TMemIniFile& ini) {
     TEditedJob job;
     ReadGlobal(ini, job);
     ReadMail(ini, job);
-    for (int i = 0, n = Count(ini, kMasks, "Count"); i < n; ++i)
-        job.GlobalMasks.push_back(ini.ReadString(kMasks, Numbered("Mask", i), ""));
+    for (int i = 0, n = Count(ini, kMasks, "Count"); i < n; ++i) {
+        // An empty mask leaves nothing out; the list drops it as the engine does.
+        std::vector<std::string> mask =
+            SplitList(ini.ReadString(kMasks, Numbered("Mask", i), ""), ',');
+        job.GlobalMasks.insert(job.GlobalMasks.end(), mask.begin(), mask.end());
+    }
     for (int i = 0, n = Count(ini, kGlobal, "DirCount"); i < n; ++i) {
         if (ini.SectionExists(Numbered("Dir", i))) {
             job.Sources.push_back(ReadSource(ini, Numbered("Dir", i)));

@@ -27,6 +27,8 @@ struct TEditedSource {
     bool IncludeDirs = false; // the folder filter and sub-folders name what is taken
     std::vector<std::string> SubDirs;
     int Origin = -1; // the number of the section it was read from; -1 for a new source
+
+    bool operator==(const TEditedSource&) const = default;
 };
 
 struct TEditedJob {
@@ -57,6 +59,8 @@ struct TEditedJob {
     int AsZip = 0;                        // of section "Mail": 0 no, 1 yes, 2 yes and encrypted
     std::vector<std::string> GlobalMasks; // section "DirFilter"
     std::vector<TEditedSource> Sources;
+
+    bool operator==(const TEditedJob&) const = default;
 };
 
 // The job's values; a file without them gives the engine's defaults.

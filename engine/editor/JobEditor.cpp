@@ -83,6 +83,7 @@ void TJobEditor::Load() {
     auto ini = TUnicodeIniFile::CreateForRead(FJobFile);
     FOpenError = ReadableJobError(FJobFile, ini);
     FJob = ReadEditedJob(ini);
+    FSaved = FJob;
     FCurrent = FJob.Sources.empty() ? -1 : 0;
 }
 
@@ -203,7 +204,22 @@ bool TJobEditor::Save() {
     FJob.PasswordChanged = false;
     for (size_t i = 0; i < FJob.Sources.size(); ++i)
         FJob.Sources[i].Origin = static_cast<int>(i);
+    FSaved = FJob;
     return true;
+}
+
+bool TJobEditor::Changed() {
+    TakeJob();
+    return !(FJob == FSaved) || ParseSizeText(Text(edZipSplitSize)) != FSaved.ZipSplitSize;
+}
+
+void TJobEditor::reject() {
+    if (FOpenError.empty() && Changed()) {
+        int answer = ConfirmYesNoCancelAt(this, DefaultPos, _("Save the changes of the task?"));
+        if (answer == mrCancel || (answer == mrYes && !Save()))
+            return;
+    }
+    QDialog::reject();
 }
 
 void TJobEditor::UpdateControlStates() {

@@ -38,6 +38,12 @@ public:
     // the job was not saved.
     bool Save();
 
+    // True when the window shows values other than those of the file.
+    bool Changed();
+
+    // Closing with changes asks whether to save them first.
+    void reject() override;
+
 private:
     void CreateControls();
     QWidget* CreateSourcesTab();
@@ -82,6 +88,7 @@ private:
     std::string FJobFile;
     std::string FOpenError;
     TEditedJob FJob;
+    TEditedJob FSaved; // as the file holds it
     int FCurrent = -1; // the source shown in the details
 
     QTabWidget* pcJob;

@@ -351,6 +351,40 @@ private slots:
         QVERIFY(ReadBytes(Job()) == before);
     }
 
+    void closingAsksAboutChanges_data() {
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("answer"); // the button of the question; empty: none asked
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("unchanged") << ""
+                                   << "" << false << false;
+        QTest::newRow("discard") << "/elsewhere"
+                                 << "btCenter" << false << false;
+        QTest::newRow("save") << "/elsewhere"
+                              << "btLeft" << false << true;
+        QTest::newRow("keep editing") << "/elsewhere"
+                                      << "btClose" << true << false;
+    }
+
+    void closingAsksAboutChanges() {
+        QFETCH(QString, destination);
+        QFETCH(QString, answer);
+        QFETCH(bool, open);
+        QFETCH(bool, saved);
+        const std::string before = ReadBytes(Job());
+        auto editor = Open();
+        editor->show();
+        if (!destination.isEmpty())
+            Set(*editor, "edDestination", destination);
+        if (!answer.isEmpty())
+            QueueDialogClick(answer);
+        editor->close();
+        QCOMPARE(editor->isVisible(), open);
+        QCOMPARE(ReadBytes(Job()) != before, saved);
+        if (saved)
+            QCOMPARE(Key("Global", "Destination"), std::string("/elsewhere"));
+    }
+
     void restoreJobIsRefused() {
         auto ini = TUnicodeIniFile::CreateForWrite(Below("jobs/files.rsj"), true);
         ini.WriteString("Restore", "Source", Dest());

@@ -57,7 +57,7 @@ void ApplySourceData(const std::string& dest, const TFileData& data) {
 
 // A single-file zip copy whose entry is AES-encrypted.
 TStoreResult EncryptedZipCopy(const TBackupJobSpec& job, const std::string& source,
-                              const std::string& dest) {
+                              const std::string& dest, const std::atomic<bool>& stop) {
     TFileData data;
     if (!GetFileData(source, data))
         return {esError | ekNotFound | eoZip, TransferErrorText(esError | ekNotFound | eoZip)};
@@ -65,6 +65,7 @@ TStoreResult EncryptedZipCopy(const TBackupJobSpec& job, const std::string& sour
         return {esError | ekCreate | eoZip, SystemErrorText(rc)};
     try {
         TZipWrite zip(dest, job.Password, job.Encrypt);
+        zip.SetStopFlag(&stop);
         TExtFileStream stream(source, fmOpenRead | fmShareDenyNone);
         TZipEntryOptions options;
         options.Compress = CompressesType(job, source);
@@ -111,6 +112,7 @@ TStoreResult RunWorker(const TBackupJobSpec& job, const std::string& source,
         : compress ? TCopyOptions{coCompress, coAttributes, coTimeStamp, coPermissions}
                    : TCopyOptions{coAttributes, coTimeStamp, coPermissions};
     TWinCopyThread worker(source, dest, cipher.get(), options);
+    worker.SetCreateMode(S_IRUSR | S_IWUSR); // until the source's mode is applied
     if (movedAside)
         worker.SetCompressionLevel(zcNone); // its type does not compress
     worker.Start();
@@ -166,7 +168,7 @@ TFileStorer::TFileStorer(const TBackupJobSpec& job, const std::atomic<bool>& sto
 TStoreResult TFileStorer::Store(const std::string& source, const std::string& destFinal) const {
     std::string temp = TemporaryNameOf(destFinal);
     TStoreResult result = FJob.Storage() == TStorage::ZipCopy && FJob.Encrypt > 0
-                              ? EncryptedZipCopy(FJob, source, temp)
+                              ? EncryptedZipCopy(FJob, source, temp, FStop)
                               : RunWorker(FJob, source, destFinal, temp, FStop);
     if (result.Ok() && std::rename(temp.c_str(), destFinal.c_str()) != 0)
         result = {esError | ekRename | eoCopy, TransferErrorText(esError | ekRename | eoCopy)};

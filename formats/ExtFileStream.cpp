@@ -48,8 +48,8 @@ bool IsLink(const std::string& name) {
 // through a link: -1 with ELOOP when a link has the name, or with EMLINK when a regular
 // file there has other names too (hard links). A regular file is emptied; another kind of
 // entry (a device) is written as it is.
-int OpenExisting(const std::string& name, int flags) {
-    int fd = ::open(name.c_str(), flags | O_CREAT | O_NONBLOCK, 0666);
+int OpenExisting(const std::string& name, int flags, mode_t rights) {
+    int fd = ::open(name.c_str(), flags | O_CREAT | O_NONBLOCK, rights);
     if (fd < 0)
         return -1;
     struct stat st {};
@@ -71,17 +71,17 @@ int OpenExisting(const std::string& name, int flags) {
 // Opens a destination for writing, never through a link: without overwrite the name
 // must be free; with overwrite a link at the name, or a file that has other names too,
 // is removed and a new file created in its place.
-int OpenDestination(const std::string& name, bool overwrite, int flags) {
+int OpenDestination(const std::string& name, bool overwrite, int flags, mode_t rights) {
     flags |= O_WRONLY | O_CLOEXEC | O_NOFOLLOW;
     if (!overwrite)
-        return ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        return ::open(name.c_str(), flags | O_CREAT | O_EXCL, rights);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        int fd = OpenExisting(name, flags);
+        int fd = OpenExisting(name, flags, rights);
         if (fd >= 0 || (errno != EMLINK && !(errno == ELOOP && IsLink(name))))
             return fd;
         if (::unlink(name.c_str()) != 0 && errno != ENOENT)
             return -1;
-        fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL, 0666);
+        fd = ::open(name.c_str(), flags | O_CREAT | O_EXCL, rights);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -127,8 +127,9 @@ int TExtFileStream::Write(const void* buffer, size_t count, size_t& actual) {
 }
 
 TWriteFileStream::TWriteFileStream(const std::string& fileName, bool overwrite, uint32_t writeMode,
-                                   uint16_t) {
-    int fd = OpenDestination(fileName, overwrite, (writeMode & wmWriteThrough) ? O_DSYNC : 0);
+                                   uint16_t, mode_t rights) {
+    int fd =
+        OpenDestination(fileName, overwrite, (writeMode & wmWriteThrough) ? O_DSYNC : 0, rights);
     if (fd < 0) {
         int code = errno;
         throw EWriteFileStreamError(SystemErrorText(code), code);

@@ -59,12 +59,14 @@ constexpr uint32_t wmWriteThrough = 0x80000000;
 
 // A destination file opened for writing only, never through a link: created new (the
 // name must be free), or with overwrite emptying a file of that name; a link there, or a
-// file with other names too (hard links), is removed and a new file made. Raises
-// EWriteFileStreamError with SystemErrorText.
+// file with other names too (hard links), is removed and a new file made. A new file
+// gets the permissions 'rights' (less the umask). Raises EWriteFileStreamError with
+// SystemErrorText.
 class TWriteFileStream : public THandleStream {
 public:
     TWriteFileStream(const std::string& fileName, bool overwrite,
-                     uint32_t writeMode = wmSequentialScan, uint16_t shareMode = 0);
+                     uint32_t writeMode = wmSequentialScan, uint16_t shareMode = 0,
+                     mode_t rights = 0666);
 };
 
 // The name made absolute against the current folder.

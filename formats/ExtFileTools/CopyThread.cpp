@@ -208,7 +208,7 @@ void TCopyThread::ReportProgress(TFileAction action, bool speedLimit, int64_t co
 }
 
 std::unique_ptr<TStream> TCopyThread::CreateDestStream() {
-    return std::make_unique<TWriteFileStream>(DestNameXL, FOverwrite, FWriteMode, 0);
+    return std::make_unique<TWriteFileStream>(DestNameXL, FOverwrite, FWriteMode, 0, FCreateMode);
 }
 
 void TCopyThread::CloseStreams() {

@@ -95,6 +95,9 @@ public:
     void SetVerifyDelay(int seconds) { FMaxWait = seconds; }
     bool Overwrite() const { return FOverwrite; }
     void SetOverwrite(bool v) { FOverwrite = v; }
+    // The permissions a new destination file is created with (before the umask), until
+    // FinishFile gives it the source's; 0666 by default.
+    void SetCreateMode(mode_t mode) { FCreateMode = mode; }
     bool ResetArchiveBit() const { return FResetArchive; }
     void SetResetArchiveBit(bool v) { FResetArchive = v; }
     bool NoWriteCache() const { return (FWriteMode & wmWriteThrough) != 0; }
@@ -186,6 +189,7 @@ protected:
     std::unique_ptr<TStream> FOwnedSource, FOwnedDest;
     int FMaxWait = 5;
     uint32_t FWriteMode = wmSequentialScan;
+    mode_t FCreateMode = 0666;
     size_t FBufSize;
     std::atomic<bool> FUserBreak{false};
     bool FCopyTimeStamp = true, FCopyAttr = true, FResetArchive = false, FCopyCrTm = false;

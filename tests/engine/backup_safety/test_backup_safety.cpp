@@ -98,8 +98,9 @@ protected:
         return pid;
     }
 
-    // Waits until the engine has begun writing the temporary file of a stored name.
-    bool WaitForTemporaryData(const std::string& stored, pid_t pid) {
+    // Waits until the engine has begun writing the temporary file of a stored name; the
+    // file's name, empty when the engine ended first.
+    std::string WaitForTemporaryData(const std::string& stored, pid_t pid) {
         std::string folder = fs::path(stored).parent_path().string();
         std::string prefix = fs::path(stored).filename().string() + "~txtmp";
         for (int i = 0; i < 3000; ++i) {
@@ -107,13 +108,13 @@ protected:
                 std::error_code ec;
                 if (fs::path(name).filename().string().starts_with(prefix) &&
                     fs::file_size(name, ec) > 0 && !ec)
-                    return true;
+                    return name;
             }
             if (::waitpid(pid, nullptr, WNOHANG) == pid)
-                return false;
+                return {};
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return false;
+        return {};
     }
 
     static int ExitCodeOf(pid_t pid) {
@@ -149,9 +150,14 @@ TEST_P(StopInsideLargeFile, EndsSoonRemovesThePartAndRecordsNothing) {
     const StopCase& c = GetParam();
     MakeSmallTree();
     MakeLargeFile("big.dat", off_t{4} << 30);
+    ::chmod((Profile() + "/big.dat").c_str(), 0600);
     WriteBackupJob(c.Form);
     pid_t pid = StartEngine();
-    ASSERT_TRUE(WaitForTemporaryData(Stored(c.Stored), pid)) << ReadBytes(home.Below("engine.out"));
+    std::string temp = WaitForTemporaryData(Stored(c.Stored), pid);
+    ASSERT_NE(temp, "") << ReadBytes(home.Below("engine.out"));
+    struct stat st {};
+    EXPECT_EQ(::stat(temp.c_str(), &st) == 0 ? st.st_mode & 077 : 0u, 0u)
+        << "the part of a private file is open to others";
     ::kill(pid, SIGTERM);
     EXPECT_EQ(ExitCodeOf(pid), 5) << ReadBytes(home.Below("engine.out"));
     EXPECT_NE(LogText().find("The backup was aborted by the user"), std::string::npos) << LogText();
@@ -164,7 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Forms, StopInsideLargeFile,
                          ::testing::Values(StopCase{"gzip", kGzip, "big.dat.gz"},
                                            StopCase{"gzip_encrypted", kGzipEncrypted,
                                                     "big.dat.gze"},
-                                           StopCase{"zip_copy", kZipCopy, "big.dat.zip"}),
+                                           StopCase{"zip_copy", kZipCopy, "big.dat.zip"},
+                                           StopCase{"zip_encrypted", kZipEncrypted, "big.dat.zip"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(BackupSafety, KilledRunLeavesNoPartialCopyAndTheNextRunCompletes) {
@@ -172,7 +179,7 @@ TEST_F(BackupSafety, KilledRunLeavesNoPartialCopyAndTheNextRunCompletes) {
     MakeLargeFile("big.dat", off_t{256} << 20);
     WriteBackupJob(kGzip);
     pid_t pid = StartEngine();
-    ASSERT_TRUE(WaitForTemporaryData(Stored("big.dat.gz"), pid));
+    ASSERT_NE(WaitForTemporaryData(Stored("big.dat.gz"), pid), "");
     ::kill(pid, SIGKILL);
     ExitCodeOf(pid);
     EXPECT_FALSE(fs::exists(Stored("big.dat.gz")));

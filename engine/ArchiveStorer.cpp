@@ -76,7 +76,8 @@ struct TContents {
         Fresh.push_back(t.Task);
         FreshNames.push_back(t.Name);
         Fallback.push_back(previous);
-        OthersMayRead = OthersMayRead && (t.Task->File.Mode & 0004);
+        OthersMayRead =
+            OthersMayRead && (t.Task->File.Mode & 0004) && (!previous || (previous->Mode & 0004));
     }
     void AddCarried(const std::string& name, const TPkHeader* entry) {
         Carried.emplace_back(name, entry);

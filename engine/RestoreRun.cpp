@@ -177,7 +177,7 @@ int CommitStaged(const TRestoreJobSpec& job, TEngineLog& log, TStagedTarget& sta
     }
     std::vector<std::string> failed = stage.Commit(job.ClearDest);
     for (const std::string& path : failed)
-        log.Error(SafeFormat(_("Could not move the restored file into place: %s"), {path}));
+        log.Error(SafeFormat(_("Could not put the restored file in place: %s"), {path}));
     return failed.empty() ? 0 : 4;
 }
 

@@ -72,6 +72,10 @@ std::vector<std::string> TStagedTarget::Commit(bool clear) {
     std::vector<std::string> failed;
     if (stage_.empty())
         return {dest_};
+    if (!clear)
+        FindConflicts(stage_, dest_, failed);
+    if (!failed.empty())
+        return failed;
     committed_ = true;
     if (clear)
         ClearDestination(failed);
@@ -79,6 +83,22 @@ std::vector<std::string> TStagedTarget::Commit(bool clear) {
     if (rmdir(stage_.c_str()) != 0)
         failed.push_back(stage_);
     return failed;
+}
+
+void TStagedTarget::FindConflicts(const std::string& from, const std::string& to,
+                                  std::vector<std::string>& conflicts) {
+    for (const std::string& name : EntryNames(from)) {
+        std::string source = AddPath(from, name);
+        std::string dest = AddPath(to, name);
+        struct stat st {};
+        if (lstat(dest.c_str(), &st) != 0 || S_ISLNK(st.st_mode))
+            continue;
+        bool folder = IsRealFolder(source);
+        if (folder && S_ISDIR(st.st_mode))
+            FindConflicts(source, dest, conflicts);
+        else if (folder || S_ISDIR(st.st_mode))
+            conflicts.push_back(dest);
+    }
 }
 
 void TStagedTarget::ClearDestination(std::vector<std::string>& failed) const {

@@ -30,11 +30,16 @@ public:
 
     // Removes the destination's own entries when clear is set, then moves every staged
     // entry to its place: a file replaces what has its name (a link is replaced, never
-    // written through), a folder is merged into a folder of its name. Returns the paths
-    // (below the destination) that could not be removed or moved; empty on success.
+    // written through), a folder is merged into a folder of its name. Without clear, a
+    // file where the backup has a folder (or the other way round) stops the commit before
+    // anything moved, and the staging folder is discarded. Returns the paths (below the
+    // destination) that stood in the way or could not be removed or moved; empty on
+    // success.
     std::vector<std::string> Commit(bool clear);
 
 private:
+    static void FindConflicts(const std::string& from, const std::string& to,
+                              std::vector<std::string>& conflicts);
     void ClearDestination(std::vector<std::string>& failed) const;
     static void MoveEntries(const std::string& from, const std::string& to,
                             std::vector<std::string>& failed);

@@ -158,6 +158,8 @@ TMappedName MapStoredFile(const std::string& path, const std::string& name, bool
 }
 
 TPasswordFit CheckCopyPassword(const std::string& path, const std::string& password) {
+    if (!IsEncryptedCopyName(path) && !IsEncryptedGzipCopyName(path) && !IsZipName(path))
+        return TPasswordFit::NotEncrypted;
     auto stream = OpenStored(path);
     int keyMode = 0;
     if (!stream || !SeekEncryptedData(*stream, path, keyMode))

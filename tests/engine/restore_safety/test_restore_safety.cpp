@@ -201,6 +201,21 @@ TEST_P(StagedRestore, ClearDestDecidesAboutTheUsersOtherFiles) {
 INSTANTIATE_TEST_SUITE_P(Restore, StagedRestore, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Clear" : "Keep"; });
 
+// A file of the user's where the backup has a folder: the restore fails before any file
+// of the destination is replaced.
+TEST_F(RestoreSafety, FileWhereTheBackupHasAFolderStopsTheRestore) {
+    MakeSmallProfile();
+    WriteBackupJob({{"Compress", "0"}, {"CompressAsZip", "0"}});
+    ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
+    MakeOldTarget();
+    WriteFile(Target() + "/Pictures", "a file where the backup has a folder\n");
+    auto before = Tree(Target());
+    WriteJob(StoredProfile(Dest()), 0, "", 0, false);
+    EXPECT_EQ(Restore(), 4) << lastOutput;
+    EXPECT_EQ(Tree(Target()), before);
+    EXPECT_NE(LogText("mv-test").find(Target() + "/Pictures"), std::string::npos);
+}
+
 // ---- One conversion from a password text to the cipher ----
 
 struct PasswordForm {

@@ -41,26 +41,39 @@ TEST_F(ArchiveTest, FailedReplaceLeavesTheOldArchiveWhole) {
     EXPECT_EQ(Tree(ExtractWithUnzip(1)), AsArchived(Tree(Profile())));
 }
 
+class ArchiveLinks : public ArchiveTest, public ::testing::WithParamInterface<int> {};
+
 // Links to a victim at the names an older engine used for its temporary archive and at
 // the final names: the victim stays as it was and the links are replaced by the archive.
-TEST_F(ArchiveTest, LinksAtArchiveNamesAreNeverWrittenThrough) {
+TEST_P(ArchiveLinks, LinksAtArchiveNamesAreNeverWrittenThrough) {
+    int archive = GetParam();
     MakeTree({{"a.bin", NoiseBytes(150000, 1)}, {"b.txt", MailText(9000, 2)}});
-    WriteBackupJob(SplitJob());
+    WriteBackupJob(archive == 1 ? SplitJob()
+                                : std::map<std::string, std::string>{{"ZipArchive", "2"},
+                                                                     {"ZipSplitSize", "0"}});
+    std::string folder = archive == 1 ? Dest() : StoredProfile(Dest());
     std::string victim = home.Below("victim");
     WriteBytes(victim, "precious");
-    fs::create_directories(Dest());
+    fs::create_directories(folder);
     for (const char* name : {"backup~txtmp.zip", "backup~txtmp.z01", "backup~txtmp.z02",
                              "backup.zip", "backup.z01", "backup.z02", "backup.z03"})
-        fs::create_symlink(victim, Dest() + "/" + name);
+        fs::create_symlink(victim, folder + "/" + name);
     ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
     EXPECT_EQ(ReadBytes(victim), "precious");
-    for (const char* name : {"backup.zip", "backup.z01", "backup.z02"})
-        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Dest() + "/" + name))) << name;
-    EXPECT_TRUE(PeerTestPasses(OneArchive()));
-    EXPECT_EQ(Tree(ExtractWithUnzip(1)), AsArchived(Tree(Profile())));
+    for (const char* name : {"backup.zip", "backup.z01", "backup.z02"}) {
+        if (archive == 1 || std::string(name) == "backup.zip") {
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder + "/" + name))) << name;
+        }
+    }
+    EXPECT_TRUE(PeerTestPasses(folder + "/backup.zip"));
+    EXPECT_EQ(Tree(ExtractWithUnzip(archive)), AsArchived(Tree(Profile())));
 }
 
-// What a run killed at some moment leaves beside the archive; the next run repairs it.
+INSTANTIATE_TEST_SUITE_P(OneOrPerFolder, ArchiveLinks, ::testing::Values(1, 2),
+                         [](const auto& info) {
+                             return info.param == 1 ? std::string("OneSplit") : "PerFolder";
+                         });
+
 struct LeftoverCase {
     const char* Name;
     // Moves the archive files aside as the swap does (the archive file first) and puts

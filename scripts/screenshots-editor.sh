@@ -81,7 +81,8 @@ Source=$work/data/Mail
 BackupMode=1
 JOB
 
+# A display number of its own: two xvfb-run -a started at once may pick the same one.
 for lang in en de; do
-    xvfb-run -a -s "-screen 0 800x600x24" "$0" --inside "$work" "$lang"
+    xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 800x600x24" "$0" --inside "$work" "$lang"
 done
 ls "$out"/editor-*.png

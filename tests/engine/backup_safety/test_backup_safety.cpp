@@ -289,18 +289,20 @@ const auto kForms =
 
 class NameCollision : public BackupSafety, public ::testing::WithParamInterface<FormCase> {};
 
-TEST_P(NameCollision, AFileAndItsGzipNamesakeBothSurvive) {
+// X, the user's own gzip file X.gz and a gzip file of that, X.gz.gz: in the gzip form
+// each one's stored name is the next one's own name.
+TEST_P(NameCollision, AFileAndItsGzipNamesakesAllSurvive) {
     WriteFile(Profile() + "/X", MailText(6000, 3));
-    WriteFile(Profile() + "/Y", MailText(100, 4));
-    ASSERT_EQ(Shell("gzip -c " + Quote(Profile() + "/Y") + " > " + Quote(Profile() + "/X.gz")), 0);
-    ::utimensat(AT_FDCWD, (Profile() + "/X.gz").c_str(),
-                std::array<timespec, 2>{timespec{1700000000, 0}, timespec{1700000000, 0}}.data(),
-                0);
-    fs::remove(Profile() + "/Y");
+    for (const char* name : {"X.gz", "X.gz.gz"}) {
+        std::string path = Profile() + "/" + name;
+        ASSERT_EQ(Shell("gzip -c " + Quote(Profile() + "/X") + " > " + Quote(path)), 0);
+        std::array<timespec, 2> times{timespec{1700000000, 0}, timespec{1700000000, 0}};
+        ::utimensat(AT_FDCWD, path.c_str(), times.data(), 0);
+    }
     WriteBackupJob(With(GetParam().Form, {{"SyncMode", "1"}}));
     ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
     EXPECT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
-    EXPECT_NE(LogText().find("0 files copied, 2 unchanged, 0 removed, 0 errors"), std::string::npos)
+    EXPECT_NE(LogText().find("0 files copied, 3 unchanged, 0 removed, 0 errors"), std::string::npos)
         << LogText();
     EXPECT_EQ(Restored(GetParam().Form), ExpectedTree());
 }

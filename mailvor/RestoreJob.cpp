@@ -23,7 +23,8 @@ Internal::TJobValues RestoreValues(const TRestoreJobData& d) {
             {"CopyPermissions", "0"},
             {"AllowJunctions", "0"},
             {"CopySummary", "0"},
-            {"EmptyDirs", "0"},
+            // Thunderbird's empty folders (mail folders, caches, add-ons) belong to the profile.
+            {"EmptyDirs", "1"},
             {"UnCompress", std::to_string(d.UnCompress)},
             {"NoDecrypt", "0"},
             {"Password", EncryptPasswordText(BuildTextKey(), d.Password)},

@@ -36,7 +36,7 @@ TEST(RestoreJob, WritesTheRestoreSectionAndNeverGlobal) {
         {"DestDir", data.DestDir}, {"Origin", "0"},          {"RestoreMode", "0"},
         {"ClearDest", "1"},        {"LogFile", "2"},         {"LogName", "/logs/%taskname%.log"},
         {"CreationTime", "1"},     {"CopyPermissions", "0"}, {"AllowJunctions", "0"},
-        {"CopySummary", "0"},      {"EmptyDirs", "0"},       {"UnCompress", "3"},
+        {"CopySummary", "0"},      {"EmptyDirs", "1"},       {"UnCompress", "3"},
         {"NoDecrypt", "0"},        {"Password", ""},         {"SecurityCopies", "0"},
         {"BakSecMode", "0"},       {"BakDirs", "1"},         {"BakFiles", "1"},
         {"BakPrefix", "~"},        {"BakSuffix", "bak"},     {"SyncSecMode", "0"},

@@ -109,15 +109,24 @@ std::string CheckFolders(const TRestoreJobSpec& job) {
     return {};
 }
 
-// The first encrypted copy below a backup folder, depth first; none when there is none.
-std::optional<std::string> FirstEncryptedCopy(const std::string& folder,
-                                              const std::string& password) {
+struct TEncryptedCopy {
+    std::string Path;
+    TPasswordFit Fit;
+};
+
+// The first encrypted copy below a backup folder, depth first, and whether the password
+// opens it; none when the backup holds no encrypted copy.
+std::optional<TEncryptedCopy> FirstEncryptedCopy(const std::string& folder,
+                                                 const std::string& password) {
     std::vector<TFolderEntry> entries;
     ListFolder(folder, entries);
-    for (const TFolderEntry& e : entries)
-        if (!e.IsDir && !e.IsLink &&
-            CheckCopyPassword(AddPath(folder, e.Name), password) != TPasswordFit::NotEncrypted)
-            return AddPath(folder, e.Name);
+    for (const TFolderEntry& e : entries) {
+        std::string path = AddPath(folder, e.Name);
+        TPasswordFit fit =
+            e.IsDir || e.IsLink ? TPasswordFit::NotEncrypted : CheckCopyPassword(path, password);
+        if (fit != TPasswordFit::NotEncrypted)
+            return TEncryptedCopy{path, fit};
+    }
     for (const TFolderEntry& e : entries)
         if (e.IsDir && !e.IsLink)
             if (auto found = FirstEncryptedCopy(AddPath(folder, e.Name), password))
@@ -130,13 +139,13 @@ std::optional<std::string> FirstEncryptedCopy(const std::string& folder,
 std::string CheckPassword(const TRestoreJobSpec& job) {
     if (job.ZipArchive != 0)
         return {};
-    std::optional<std::string> copy = FirstEncryptedCopy(job.Source, job.Password);
+    std::optional<TEncryptedCopy> copy = FirstEncryptedCopy(job.Source, job.Password);
     if (!copy)
         return {};
     if (job.Password.empty())
-        return SafeFormat(_("No password given to restore the encrypted file: %s"), {*copy});
-    if (CheckCopyPassword(*copy, job.Password) == TPasswordFit::Wrong)
-        return SafeFormat(_("The password does not fit the encrypted file: %s"), {*copy});
+        return SafeFormat(_("No password given to restore the encrypted file: %s"), {copy->Path});
+    if (copy->Fit == TPasswordFit::Wrong)
+        return SafeFormat(_("The password does not fit the encrypted file: %s"), {copy->Path});
     return {};
 }
 

@@ -271,6 +271,28 @@ INSTANTIATE_TEST_SUITE_P(Runs, MissedFiles,
                                            MissedCase{"unreadable_folder", "Mail"}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// A second source that is missing during the full run (an unplugged drive) and back for
+// the incremental one: its files are older than the full run, yet they were never copied.
+TEST_F(BackupSafety, FilesOfAMissingSourceAreCopiedByTheNextIncrementalRun) {
+    MakeSmallTree();
+    std::string other = home.Below("other"), away = home.Below("away");
+    WriteFile(other + "/o.txt", MailText(3000, 6));
+    WriteBackupJob(With(kPlain, {{"DirCount", "3"}}));
+    {
+        auto ini = TUnicodeIniFile::CreateForWrite(JobFile());
+        ini.WriteString("Dir002", "Enabled", "1");
+        ini.WriteString("Dir002", "Source", other);
+        ini.WriteString("Dir002", "BackupMode", "1");
+        ini.UpdateFile();
+    }
+    fs::rename(other, away);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_EQ(Engine(Quote(JobFile()) + " /mode:full"), 3) << lastOutput;
+    fs::rename(away, other);
+    EXPECT_EQ(Engine(Quote(JobFile()) + " /mode:incremental"), 0) << lastOutput;
+    EXPECT_EQ(ReadBytes(Dest() + "/Drv" + other + "/o.txt"), ReadBytes(other + "/o.txt"));
+}
+
 // ---- names that collide, in every per-file form -------------------------------------
 
 struct FormCase {

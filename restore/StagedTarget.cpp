@@ -46,10 +46,9 @@ void CopyFolderStamp(const std::string& from, const std::string& to) {
 
 TStagedTarget::TStagedTarget(std::string dest) : dest_(ExcludeTrailingPathDelimiter(dest)) {
     struct stat st {};
-    if (stat(dest_.c_str(), &st) == 0) {
-        times_[0] = st.st_atim;
-        times_[1] = st.st_mtim;
-    }
+    timesKnown_ = stat(dest_.c_str(), &st) == 0;
+    times_[0] = st.st_atim;
+    times_[1] = st.st_mtim;
     stage_ = AddPath(dest_, ".txrestore-XXXXXX");
     if (!mkdtemp(stage_.data())) {
         error_ = errno;
@@ -61,7 +60,8 @@ TStagedTarget::~TStagedTarget() {
     if (committed_ || stage_.empty())
         return;
     DeleteDirectoryTree(stage_, true);
-    utimensat(AT_FDCWD, dest_.c_str(), times_, 0);
+    if (timesKnown_)
+        utimensat(AT_FDCWD, dest_.c_str(), times_, 0);
 }
 
 bool TStagedTarget::HoldsEntries() const {

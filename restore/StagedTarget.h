@@ -6,6 +6,7 @@
 // until then. A discarded staging folder leaves the destination's entries and times as
 // they were.
 
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,7 @@ private:
     int error_ = 0;
     bool committed_ = false;
     struct timespec times_[2] = {}; // the destination's access and write time before
+    bool timesKnown_ = false;
 };
 
 } // namespace tx

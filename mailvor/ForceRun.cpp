@@ -34,6 +34,10 @@ bool BackUpProfile(TForceRun& run, TMailvorPrompts& prompts) {
 bool CheckForce(TForceRun& run, TMailvorPrompts& prompts) {
     if (!run.Options.Force)
         return false;
+    if (run.OtherInstance) {
+        prompts.ShowError(_("Mailvor is already running: the unattended backup was not started!"));
+        return true;
+    }
     if (CheckPrerequisites(run.Prerequisites, prompts) && !BackUpProfile(run, prompts))
         return true;
     RunEndAction(run.Options, prompts);

@@ -17,11 +17,13 @@ struct TForceRun {
     const TMailvorOptions& Options;
     TPrerequisites Prerequisites;
     TStatusSettings Status;
+    bool OtherInstance = false; // another Mailvor of the user runs: nothing is backed up
 };
 
 // Without "force" false: the window is to be shown. Otherwise the backup runs when the
 // prerequisites hold, the end action follows (unless the profile was not found), and the
-// result is true: the program ends without showing its window.
+// result is true: the program ends without showing its window. While another Mailvor
+// runs, the run is refused with an error and no end action.
 bool CheckForce(TForceRun& run, TMailvorPrompts& prompts);
 
 // Shuts down, restarts, logs off or suspends as the options ask; a failure is shown.

@@ -5,6 +5,7 @@
 #include "foundation/PlaceHolderText.h"
 #include "foundation/PlaceHolders.h"
 #include "mailvor/BackupRun.h"
+#include "mailvor/UnattendedPrompts.h"
 #include "platform/KnownFolders.h"
 
 namespace tx {
@@ -49,6 +50,10 @@ std::string JobLogPath(const std::string& jobFile) {
     if (!name.empty() && name[0] == PathDelim)
         return name;
     return AddPath(LogFolder(), name);
+}
+
+std::string UnattendedLogPath(const TMailvorOptions& options) {
+    return AddPath(options.LogDir.empty() ? LogFolder() : options.LogDir, "Mailvor.log");
 }
 
 } // namespace tx

@@ -46,6 +46,7 @@ protected:
         FOptions = ParseMailvorOptions(arguments);
         FSettings.MailProfile = FOptions.MailProfile;
         TForceRun run{FProfiles, FSettings, FOptions, FPrerequisites, {}};
+        run.OtherInstance = FOtherInstance;
         return CheckForce(run, FPrompts);
     }
 
@@ -58,6 +59,7 @@ protected:
     ScriptedMailvorPrompts FPrompts;
     std::vector<std::string> FPower;
     int FPowerError = 0;
+    bool FOtherInstance = false;
 };
 
 TEST_F(ForceRunTest, WithoutForceTheWindowShows) {
@@ -83,6 +85,17 @@ TEST_F(ForceRunTest, UnknownProfileEndsWithoutBackupOrEndAction) {
     EXPECT_TRUE(Check({"/force", "nobody", "/end:shutdown"}));
     EXPECT_EQ(FPrompts.Errors, std::vector<std::string>{"Profile \"nobody\" not found!"});
     EXPECT_FALSE(FEngine.Ran());
+    EXPECT_TRUE(FPower.empty());
+}
+
+TEST_F(ForceRunTest, AnotherRunningMailvorRefusesTheRun) {
+    FOtherInstance = true;
+    EXPECT_TRUE(Check({"/force", "x", "/end:shutdown"}));
+    EXPECT_EQ(FPrompts.Errors,
+              std::vector<std::string>{"Mailvor is already running: the unattended backup was not "
+                                       "started!"});
+    EXPECT_FALSE(FEngine.Ran());
+    EXPECT_FALSE(fs::exists(FDir.File("jobs/mv-x.buj")));
     EXPECT_TRUE(FPower.empty());
 }
 

@@ -1,5 +1,5 @@
 // The work the main window starts: the backup, the restore and the move of the profile,
-// the view of the backup folder, the program information and quitting.
+// the list of the profile's files, the program information and quitting.
 
 #include "mailvor/windows/MailvorMain.h"
 
@@ -12,19 +12,18 @@
 #include "mailvor/BackupJob.h"
 #include "mailvor/BackupRun.h"
 #include "mailvor/ProfileAction.h"
+#include "mailvor/windows/FileListDlg.h"
 #include "mailvor/windows/MailvorPrompts.h"
 #include "platform/Translation.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QUrl>
 
 namespace tx {
 
@@ -109,13 +108,10 @@ void TMainForm::ProfileActionDone(bool changed) {
 }
 
 void TMainForm::bbShowFilesClick() {
-    if (FBackup.RealDir.empty()) {
-        ShowError(_("Destination") + ": " + _("No directory specified!"));
-        return;
-    }
-    const std::string folder = ExpandDatePlaceholders(FBackup.RealDir, FBackup.BackupCount);
-    if (!DirectoryExists(folder) || !QDesktopServices::openUrl(QUrl::fromLocalFile(QStr(folder))))
-        ShowError(SafeFormat(_("Error accessing directory: \"%s\""), {folder}));
+    const QString title = QStr(_("Mail profile") + ": ") + edMailProfile->text();
+    TFileListDialog viewer(this);
+    if (FBackup.MailDir.empty() || !viewer.Execute(title, FBackup.MailDir))
+        ShowError(SafeFormat(_("Error accessing directory: \"%s\""), {FBackup.MailDir}));
 }
 
 void TMainForm::bbInfoClick() {

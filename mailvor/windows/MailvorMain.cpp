@@ -13,6 +13,7 @@
 #include "mailvor/ForceRun.h"
 #include "mailvor/JobNames.h"
 #include "mailvor/ProfileSelection.h"
+#include "mailvor/UnattendedPrompts.h"
 #include "mailvor/windows/MailvorPrompts.h"
 #include "mailvor/windows/SelectProfileDlg.h"
 #include "platform/KnownFolders.h"
@@ -23,9 +24,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 namespace tx {
 
@@ -43,13 +46,19 @@ std::string StatusText() {
 
 TMainForm::TMainForm(const std::vector<std::string>& arguments, QWidget* parent)
     : QWidget(parent), FOptions(ParseMailvorOptions(arguments)),
-      FProfiles(ThunderbirdDataDir(HomeFolder())),
-      FPrompts(std::make_unique<TWindowPrompts>(*this)) {
+      FProfiles(ThunderbirdDataDir(HomeFolder())) {
     setObjectName("TMainForm");
     CreateControls();
     ConnectControls();
     InstallHintKey(this);
     FFolders.Resolve(FOptions.Settings);
+    if (FOptions.Force) {
+        auto unattended = std::make_unique<TUnattendedPrompts>(UnattendedLogPath(FOptions));
+        FUnattended = unattended.get();
+        FPrompts = std::move(unattended);
+    } else {
+        FPrompts = std::make_unique<TWindowPrompts>(*this);
+    }
     TxPath = FindEngine();
     ReadSettings();
     const bool darkMode = ReadIniBool(Startup().CfgFile, "Config", "DarkMode", false);
@@ -75,20 +84,30 @@ TSelectProfileDialog& TMainForm::SelectProfileDialog() {
 
 void TMainForm::ShowError(const std::string& Text) {
     if (isVisible()) {
-        ErrorMessageAt(this, FDialogPos, Text);
+        ErrorMessageAt(this, DialogPos(), Text);
     } else {
         ErrorMessageAt(nullptr, DefaultPos, GetFileVersionInfo().InternalName + "\n" + Text);
     }
 }
 
 void TMainForm::ShowInfo(const std::string& Text) {
-    InfoMessageAt(this, FDialogPos, Text);
+    InfoMessageAt(this, DialogPos(), Text);
 }
 
-bool TMainForm::CheckForce() {
+QPoint TMainForm::DialogPos() const {
+    if (!isVisible() || !windowHandle() || !windowHandle()->isExposed())
+        return DefaultPos;
+    return paTop->mapToGlobal(QPoint(0, 0));
+}
+
+std::optional<int> TMainForm::CheckForce(bool otherInstance) {
+    if (!FUnattended)
+        return std::nullopt;
     TStatusSettings status{FSettings.StatusWindow, FSettings.WaitTime, FOnTop};
     TForceRun run{FProfiles, FBackup, FOptions, {ProfFound, TxPath, FFolders.JobDir}, status};
-    return tx::CheckForce(run, *FPrompts);
+    run.OtherInstance = otherInstance;
+    tx::CheckForce(run, *FUnattended);
+    return FUnattended->Failed() ? 1 : 0;
 }
 
 void TMainForm::showEvent(QShowEvent* event) {
@@ -96,12 +115,35 @@ void TMainForm::showEvent(QShowEvent* event) {
     if (FShownOnce)
         return;
     FShownOnce = true;
+    PlaceWindow();
     // The checks may ask questions and close the window: they run once it is on screen.
-    QTimer::singleShot(0, this, &TMainForm::FormShown);
+    QTimer::singleShot(0, this, &TMainForm::StartWhenPlaced);
+}
+
+// The desktop places a new window some time after it was shown; the first questions wait
+// for that (a second at most), so that they open over the window.
+void TMainForm::StartWhenPlaced() {
+    constexpr int kWaitMs = 20;
+    if (windowHandle() && !windowHandle()->isExposed() && ++FPlacementWaits < 1000 / kWaitMs) {
+        QTimer::singleShot(kWaitMs, this, &TMainForm::StartWhenPlaced);
+        return;
+    }
+    FormShown();
+}
+
+// The saved position is that of the window's contents, without the frame the desktop adds,
+// and it is restored as such; on the first start the window opens in the screen's middle.
+void TMainForm::PlaceWindow() {
+    QRect placed(QPoint(), size());
+    if (FSettings.Top && FSettings.Left) {
+        placed.moveTopLeft(QPoint(*FSettings.Left, *FSettings.Top));
+    } else if (const QScreen* screen = this->screen()) {
+        placed.moveCenter(screen->availableGeometry().center());
+    }
+    setGeometry(placed);
 }
 
 void TMainForm::FormShown() {
-    FDialogPos = paTop->mapToGlobal(QPoint(0, 0));
     const TPrerequisites prerequisites{ProfFound, TxPath, FFolders.JobDir};
     if (!CheckPrerequisites(prerequisites, *FPrompts) || !SettleDestination() || !SettleProfile()) {
         close();
@@ -180,10 +222,10 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::ReadSettings() {
     FSettings.Read(TUnicodeIniFile::CreateForRead(FFolders.IniName));
-    if (FSettings.Top && FSettings.Left)
-        move(*FSettings.Left, *FSettings.Top);
     FBackup.DestDir = FSettings.BackupDirectory;
-    FBackup.RealDir = ResolvedPath(FBackup.DestDir, AskForMedium(this));
+    FBackup.RealDir = ResolvedPath(FBackup.DestDir, [this](const std::string& message) {
+        return FPrompts->RetryMedium(message);
+    });
     FBackup.BackupCalendar = FSettings.BackupCalendar;
     FBackup.ExcludedFiles = FSettings.ExcludedFiles;
     FBackup.ExcludedTypes = FSettings.ExcludedTypes;
@@ -191,8 +233,8 @@ void TMainForm::ReadSettings() {
 }
 
 void TMainForm::WriteSettings() {
-    FSettings.Top = y();
-    FSettings.Left = x();
+    FSettings.Top = geometry().y();
+    FSettings.Left = geometry().x();
     // A profile that was never settled leaves the saved one in place.
     if (!FBackup.MailProfile.empty())
         FSettings.MailProfile = FBackup.MailProfile;

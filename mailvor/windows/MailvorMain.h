@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,8 @@ class QTabWidget;
 namespace tx {
 
 class TSelectProfileDialog;
-class TWindowPrompts;
+class TMailvorPrompts;
+class TUnattendedPrompts;
 
 class TMainForm : public QWidget {
     Q_OBJECT
@@ -40,16 +42,18 @@ public:
     ~TMainForm() override;
 
     // The unattended run of the option "force", before the window is shown: backs up,
-    // carries out the end action and gives true when the program is to end; false
-    // without "force".
-    bool CheckForce();
+    // carries out the end action and gives the program's exit code (non-zero after any
+    // error); none without "force". 'otherInstance': another Mailvor of the user runs.
+    std::optional<int> CheckForce(bool otherInstance);
 
     // An error message at the window, or, while it is hidden, a message of its own that
     // names the program.
     void ShowError(const std::string& Text);
     void ShowInfo(const std::string& Text);
     TSelectProfileDialog& SelectProfileDialog();
-    QPoint DialogPos() const { return FDialogPos; }
+    // Where dialogs open: at the top panel while the window is on screen, else centred on
+    // the window.
+    QPoint DialogPos() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -76,7 +80,9 @@ private:
     void ShowExclusions();
     void UpdateControlStates();
 
+    void StartWhenPlaced();
     void FormShown();
+    void PlaceWindow();
     bool SettleDestination();
     bool SettleProfile();
     void ShowProfile();
@@ -120,10 +126,12 @@ private:
     bool Changed = false;
     bool FBusy = false;
 
-    std::unique_ptr<TWindowPrompts> FPrompts;
+    // The dialogs of the window, or in an unattended run the log (FUnattended).
+    std::unique_ptr<TMailvorPrompts> FPrompts;
+    TUnattendedPrompts* FUnattended = nullptr;
     TSelectProfileDialog* FSelectProfileDialog = nullptr;
-    QPoint FDialogPos{-1, -1};
     bool FShownOnce = false;
+    int FPlacementWaits = 0; // rounds waited for the window to be on screen
 
     QWidget* paTop;
     QLineEdit* edMailProfile;

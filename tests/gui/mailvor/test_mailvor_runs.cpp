@@ -13,7 +13,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGroupBox>
 #include <QLabel>
 #include <QListWidget>
@@ -85,13 +84,9 @@ public:
         std::function<std::string(const TestMailvorRuns&)> Message; // the error expected
     };
 
-public slots:
-    void OpenUrl(const QUrl& url) { FOpened = url; }
-
 private:
     std::unique_ptr<test::TempHome> FHome;
     QByteArray FOldPath;
-    QUrl FOpened;
     TSeenDialog FSeen;
     std::unique_ptr<test::TStrayDialogGuard> FStrayDialogs;
 
@@ -242,7 +237,7 @@ private slots:
     void unattendedRunEndsTheProgram() {
         const std::string other = Below("usb/mail");
         TMainForm form({"/force", "/backupdir:" + other, "/prompt:quiet", "/end:shutdown"});
-        QVERIFY(form.CheckForce());
+        QCOMPARE(form.CheckForce(false), std::optional<int>(0));
         QVERIFY(!form.isVisible());
         TUnicodeIniFile job = TUnicodeIniFile::CreateForRead(BackupJob());
         QCOMPARE(job.ReadString("Global", "Destination", ""), other);
@@ -251,6 +246,15 @@ private slots:
         QVERIFY(!fs::exists(BackupDir()));
         QCOMPARE(ReadBytes(Below("power.log")), std::string("systemctl poweroff\n"));
         fs::remove(Below("power.log"));
+    }
+
+    // Nobody is there to close a message: the failure goes to the log and the exit code.
+    void unattendedFailureIsLoggedNotShown() {
+        UseEngine("exit 5");
+        TMainForm form({"/force"});
+        QCOMPARE(form.CheckForce(false), std::optional<int>(1));
+        const std::string log = ReadBytes(Below(".config/Tresorix6/Mailvor.log"));
+        QVERIFY2(log.find("  *** Error reported by Tresorix") != std::string::npos, log.c_str());
     }
 
     void restoreIntoAnotherFolderBecomesTheProfileFolder() {
@@ -470,13 +474,20 @@ private slots:
             BackupDir() + "%d#7%");
     }
 
-    void backupFolderIsShown() {
-        fs::create_directories(BackupDir());
+    void profileFilesAreListed() {
         auto form = Start();
-        QDesktopServices::setUrlHandler("file", this, "OpenUrl");
+        QString listed;
+        QueueDialogAction([&listed](QDialog& dialog) {
+            listed = dialog.windowTitle() + "\n" +
+                     dialog.findChild<QPlainTextEdit*>("meFiles")->toPlainText();
+            dialog.reject();
+        });
         Click(*form, "bbShowFiles");
-        QDesktopServices::unsetUrlHandler("file");
-        QCOMPARE(FOpened, QUrl::fromLocalFile(QString::fromStdString(BackupDir())));
+        QVERIFY2(listed.startsWith("Mail profile: " + FieldText(*form, "edMailProfile") + "\n"),
+                 qPrintable(listed));
+        for (const char* name :
+             {"  prefs.js\n", "  Mail/Local Folders/Inbox\n", "  calendar-data/local.sqlite\n"})
+            QVERIFY2(listed.contains(name), qPrintable(listed));
         form->close();
     }
 };

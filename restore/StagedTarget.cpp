@@ -13,6 +13,8 @@ namespace tx {
 
 namespace {
 
+constexpr const char* kStagePrefix = ".txrestore-";
+
 std::vector<std::string> EntryNames(const std::string& dir) {
     std::vector<std::string> names;
     DIR* d = opendir(dir.c_str());
@@ -49,7 +51,8 @@ TStagedTarget::TStagedTarget(std::string dest) : dest_(ExcludeTrailingPathDelimi
     timesKnown_ = stat(dest_.c_str(), &st) == 0;
     times_[0] = st.st_atim;
     times_[1] = st.st_mtim;
-    stage_ = AddPath(dest_, ".txrestore-XXXXXX");
+    RemoveStaleStages();
+    stage_ = AddPath(dest_, std::string(kStagePrefix) + "XXXXXX");
     if (!mkdtemp(stage_.data())) {
         error_ = errno;
         stage_.clear();
@@ -62,6 +65,16 @@ TStagedTarget::~TStagedTarget() {
     DeleteDirectoryTree(stage_, true);
     if (timesKnown_)
         utimensat(AT_FDCWD, dest_.c_str(), times_, 0);
+}
+
+void TStagedTarget::RemoveStaleStages() const {
+    const std::string prefix = kStagePrefix;
+    for (const std::string& name : EntryNames(dest_)) {
+        std::string path = AddPath(dest_, name);
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+            IsRealFolder(path))
+            DeleteDirectoryTree(path, true);
+    }
 }
 
 bool TStagedTarget::HoldsEntries() const {

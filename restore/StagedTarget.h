@@ -15,7 +15,7 @@ namespace tx {
 class TStagedTarget {
 public:
     // Makes the staging folder (".txrestore-" and six random characters, mode 0700) in dest,
-    // which must exist.
+    // which must exist, after removing staging folders that a killed run left there.
     explicit TStagedTarget(std::string dest);
     // Removes the staging folder with what it holds unless it was committed.
     ~TStagedTarget();
@@ -39,6 +39,7 @@ public:
     std::vector<std::string> Commit(bool clear);
 
 private:
+    void RemoveStaleStages() const;
     static void FindConflicts(const std::string& from, const std::string& to,
                               std::vector<std::string>& conflicts);
     void ClearDestination(std::vector<std::string>& failed) const;

@@ -216,6 +216,20 @@ TEST_F(RestoreSafety, FileWhereTheBackupHasAFolderStopsTheRestore) {
     EXPECT_NE(LogText("mv-test").find(Target() + "/Pictures"), std::string::npos);
 }
 
+// A restore job killed on the way leaves its staging folder behind; the next one removes
+// it, so that the profile does not carry (and back up) a second copy of itself.
+TEST_F(RestoreSafety, StagingFolderOfAKilledRunIsRemoved) {
+    MakeSmallProfile();
+    WriteBackupJob({{"Compress", "0"}, {"CompressAsZip", "0"}});
+    ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
+    MakeOldTarget();
+    WriteFile(Target() + "/.txrestore-Ab3dE9/prefs.js", "half a restore\n");
+    WriteJob(StoredProfile(Dest()), 0, "", 0, false);
+    ASSERT_EQ(Restore(), 0) << lastOutput << LogText("mv-test");
+    for (const auto& name : Names())
+        EXPECT_EQ(name.find(".txrestore-"), std::string::npos) << name;
+}
+
 // ---- One conversion from a password text to the cipher ----
 
 struct PasswordForm {

@@ -21,6 +21,7 @@
 #include "platform/UserInfo.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -132,11 +133,13 @@ void TMainForm::StartWhenPlaced() {
 }
 
 // The saved position is that of the window's contents, without the frame the desktop adds,
-// and it is restored as such; on the first start the window opens in the screen's middle.
+// and it is restored as such. On the first start, or when the saved place lies on no screen
+// any more (a monitor was removed), the window opens in the middle of the screen.
 void TMainForm::PlaceWindow() {
     QRect placed(QPoint(), size());
-    if (FSettings.Top && FSettings.Left) {
-        placed.moveTopLeft(QPoint(*FSettings.Left, *FSettings.Top));
+    const QPoint saved(FSettings.Left.value_or(-1), FSettings.Top.value_or(-1));
+    if (FSettings.Top && FSettings.Left && QGuiApplication::screenAt(saved)) {
+        placed.moveTopLeft(saved);
     } else if (const QScreen* screen = this->screen()) {
         placed.moveCenter(screen->availableGeometry().center());
     }

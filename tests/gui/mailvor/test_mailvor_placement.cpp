@@ -122,8 +122,15 @@ private slots:
         }
     }
 
-    void firstStartOpensInTheMiddleWithDialogsOverTheWindow() {
-        WriteConfig(std::nullopt);
+    void withoutUsablePlaceOpensInTheMiddleWithDialogsOverIt_data() {
+        QTest::addColumn<std::optional<QPoint>>("saved");
+        QTest::newRow("first start") << std::optional<QPoint>();
+        QTest::newRow("saved place on no screen") << std::optional<QPoint>(QPoint(9000, 7000));
+    }
+
+    void withoutUsablePlaceOpensInTheMiddleWithDialogsOverIt() {
+        QFETCH(std::optional<QPoint>, saved);
+        WriteConfig(saved);
         TPlacedDialog announced;
         std::unique_ptr<TMainForm> form = StartWindow(&announced);
         const QRect work = form->screen()->availableGeometry();

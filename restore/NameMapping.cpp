@@ -3,6 +3,7 @@
 #include "formats/TextFilter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
@@ -50,7 +51,13 @@ TMappedName MapStoredName(const std::string& stored, bool unpackGz, bool unpackZ
 }
 
 bool IsEngineStateFile(const std::string& name) {
-    return name == "$TimeStamp.txu";
+    if (name == "$TimeStamp.txu" || name.ends_with("~txtmp"))
+        return true;
+    // A copy cut short: the final name, "~txtmp." and 12 letters or digits.
+    size_t mark = name.rfind("~txtmp.");
+    return mark != std::string::npos && name.size() - mark == 7 + 12 &&
+           std::all_of(name.begin() + static_cast<long>(mark) + 7, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 TBakRule::TBakRule(const std::string& suffixPattern) {

@@ -18,7 +18,8 @@ struct TMappedName {
 // would become empty (".gz" alone) stays as it is.
 TMappedName MapStoredName(const std::string& stored, bool unpackGz, bool unpackZip);
 
-// The engine's own record in a backup folder ("$TimeStamp.txu"), never restored.
+// The engine's own files in a backup folder, never restored: its record
+// ("$TimeStamp.txu") and the temporary copies a killed run left ("~txtmp" names).
 bool IsEngineStateFile(const std::string& name);
 
 // Security copies: the suffix pattern (default "bak-#") holds a fixed text before its

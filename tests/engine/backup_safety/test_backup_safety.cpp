@@ -183,6 +183,8 @@ TEST_F(BackupSafety, KilledRunLeavesNoPartialCopyAndTheNextRunCompletes) {
     ::kill(pid, SIGKILL);
     ExitCodeOf(pid);
     EXPECT_FALSE(fs::exists(Stored("big.dat.gz")));
+    for (const auto& [rel, entry] : Restored(kGzip))
+        EXPECT_EQ(rel.find("~txtmp"), std::string::npos) << rel << " restored as data";
 
     ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
     EXPECT_EQ(Shell("gzip -t " + Quote(Stored("big.dat.gz"))), 0);

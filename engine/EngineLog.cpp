@@ -6,6 +6,7 @@
 #include "foundation/PlaceHolders.h"
 #include "platform/Clock.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,18 +15,28 @@ namespace tx {
 
 namespace {
 
+int OpenNoFollow(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+}
+
 // Opens the log for appending, readable by its owner only: a new log is made 0600 and
-// an existing one loses the rights of group and others (a stricter mode stays).
+// an existing one loses the rights of group and others (a stricter mode stays). A link
+// at the log's name is replaced by a new log, never written through; anything but a
+// plain file is left alone.
 std::FILE* OpenPrivateLog(const std::string& path, bool& fresh) {
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    int fd = OpenNoFollow(path);
+    if (fd < 0 && errno == ELOOP && ::unlink(path.c_str()) == 0)
+        fd = OpenNoFollow(path);
     if (fd < 0)
         return nullptr;
     struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        fresh = st.st_size == 0;
-        if ((st.st_mode & 077) != 0)
-            ::fchmod(fd, st.st_mode & 0700);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
     }
+    fresh = st.st_size == 0;
+    if ((st.st_mode & 077) != 0)
+        ::fchmod(fd, st.st_mode & 0700);
     std::FILE* file = ::fdopen(fd, "ab");
     if (file == nullptr)
         ::close(fd);

@@ -135,6 +135,20 @@ TEST_F(Hardening, JobAndLogAreLeftToTheirOwner) {
     EXPECT_EQ(ModeOf(LogFile()), 0600u);
 }
 
+// A link planted at the log's name is replaced by the log, never appended through.
+TEST_F(Hardening, LinkAtTheLogNameIsNotWrittenThrough) {
+    MakeSmallProfile();
+    WritePlainJob();
+    const std::string victim = home.Below("victim.txt");
+    WriteFile(victim, "keep me\n");
+    fs::create_directories(fs::path(LogFile()).parent_path());
+    fs::create_symlink(victim, LogFile());
+    ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
+    EXPECT_EQ(Tree(home.Below(""))["victim.txt"].Data, "keep me\n");
+    EXPECT_FALSE(fs::is_symlink(LogFile()));
+    EXPECT_NE(LogText().find("Tresorix -"), std::string::npos);
+}
+
 size_t EntriesOfRoot() {
     size_t count = 0;
     DIR* dir = ::opendir("/");

@@ -7,6 +7,7 @@
 #include "engine/JobSpec.h"
 #include "engine/PasswordPrompt.h"
 #include "engine/RestoreRun.h"
+#include "engine/RunProgress.h"
 #include "formats/FileErrors.h"
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
@@ -112,11 +113,13 @@ std::string ProvidePassword(const TEngineOptions& options, TBackupJobSpec& job) 
 }
 
 int BackupJob(const TEngineOptions& options, const TEngineSettings& settings,
-              const std::string& jobFile, const TMemIniFile& ini) {
+              const std::string& jobFile, const TMemIniFile& ini, TRunProgress* progress) {
     TBackupJobSpec job;
     std::string invalid = ReadBackupJob(ini, job);
     std::string logPath = JobLogPath(job.LogName, jobFile, job.Destination, settings.LogDir);
     TEngineLog log(logPath, LogKind(options, job.LogFile), true);
+    if (progress)
+        progress->Begin(jobFile, log.IsOpen() ? log.Path() : std::string());
     log.BeginSection(_("Backup"), jobFile);
     if (invalid.empty())
         invalid = ProvidePassword(options, job);
@@ -137,11 +140,13 @@ int BackupJob(const TEngineOptions& options, const TEngineSettings& settings,
 }
 
 int RestoreJob(const TEngineOptions& options, const TEngineSettings& settings,
-               const std::string& jobFile, const TMemIniFile& ini) {
+               const std::string& jobFile, const TMemIniFile& ini, TRunProgress* progress) {
     TRestoreJobSpec job;
     std::string invalid = ReadRestoreJob(ini, job);
     std::string logPath = JobLogPath(job.LogName, jobFile, job.Source, settings.LogDir);
     TEngineLog log(logPath, LogKind(options, job.LogFile), true);
+    if (progress)
+        progress->Begin(jobFile, log.IsOpen() ? log.Path() : std::string());
     log.BeginSection(_("Restore"), jobFile);
     if (!invalid.empty()) {
         log.Error(SafeFormat(_("Invalid task configuration: %s"), {invalid}));
@@ -151,19 +156,23 @@ int RestoreJob(const TEngineOptions& options, const TEngineSettings& settings,
 }
 
 int RunJob(const TEngineOptions& options, const TEngineSettings& settings,
-           const std::string& jobFile) {
+           const std::string& jobFile, TRunProgress* progress) {
     auto ini = TUnicodeIniFile::CreateForRead(jobFile);
     if (options.Clean || options.Verify) {
         std::fprintf(stderr, "%s\n", _("Cleanup and verification runs are not supported").c_str());
         return exInvalidJob;
     }
-    return IsRestoreJob(options, jobFile) ? RestoreJob(options, settings, jobFile, ini)
-                                          : BackupJob(options, settings, jobFile, ini);
+    return IsRestoreJob(options, jobFile) ? RestoreJob(options, settings, jobFile, ini, progress)
+                                          : BackupJob(options, settings, jobFile, ini, progress);
 }
 
 } // namespace
 
-int RunEngine(const std::vector<std::string>& args) {
+void StopEngine() {
+    gStop = true;
+}
+
+int RunEngine(const std::vector<std::string>& args, TRunProgress* progress) {
     TEngineOptions options = ParseEngineOptions(args);
     TEngineSettings settings = LoadEngineSettings(options.IniFile);
     std::string jobFile = LocateJobFile(options.JobFile, settings);
@@ -174,10 +183,11 @@ int RunEngine(const std::vector<std::string>& args) {
     }
     if (options.Edit)
         return EditJob(jobFile);
+    gStop = false; // a window may run the engine again after a stop
     CatchStopSignals();
     if (options.Slow && nice(10) == -1)
         std::perror("nice");
-    int rc = RunJob(options, settings, jobFile);
+    int rc = RunJob(options, settings, jobFile, progress);
     if (options.EndAction != paNone && RunPowerAction(options.EndAction) != 0)
         std::fprintf(stderr, "%s\n", _("Error on shutting down or logging off!").c_str());
     return rc;

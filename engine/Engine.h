@@ -19,7 +19,13 @@ enum TEngineExit {
     exInvalidJob = 6,
 };
 
-// args: the arguments after the program name.
-int RunEngine(const std::vector<std::string>& args);
+class TRunProgress;
+
+// args: the arguments after the program name. progress: where the run tells how far it
+// has come (for a status window), or null.
+int RunEngine(const std::vector<std::string>& args, TRunProgress* progress = nullptr);
+
+// Asks the running engine to stop as SIGINT and SIGTERM do: it ends with exAborted.
+void StopEngine();
 
 } // namespace tx

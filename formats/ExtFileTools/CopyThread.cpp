@@ -23,10 +23,11 @@ std::string SystemTempDir() {
     return IncludeTrailingPathDelimiter(dir);
 }
 
-// A regular file (not a link to one) has that name.
+// A regular file with no other name (not a link to one, nor a hard link that the
+// destination stream replaces) has that name.
 bool RegularFileAt(const std::string& path) {
     struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1;
 }
 
 bool IsDiskFull(int code) {

@@ -36,7 +36,7 @@ TEST_P(PlantedDestination, LeavesTheVictimAlone) {
     WriteBytes(src, content);
     ::chmod(src.c_str(), 0644);
     WriteBytes(victim, "precious");
-    ::chmod(victim.c_str(), 0600);
+    ::chmod(victim.c_str(), 0400);
     struct stat before {};
     ::stat(victim.c_str(), &before);
     if (c.HardLink)
@@ -51,7 +51,7 @@ TEST_P(PlantedDestination, LeavesTheVictimAlone) {
     struct stat after {};
     ::stat(victim.c_str(), &after);
     EXPECT_EQ(ReadBytes(victim), "precious");
-    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(after.st_mode & 07777, 0400u);
     EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
     if (c.Code == 0) {
         struct stat st {};

@@ -123,6 +123,10 @@ int BackupJob(const TEngineOptions& options, const TEngineSettings& settings,
     log.BeginSection(_("Backup"), jobFile);
     if (invalid.empty())
         invalid = ProvidePassword(options, job);
+    if (gStop) { // stopped while the password was asked for
+        log.Error(_("The backup was aborted by the user"));
+        return exAborted;
+    }
     if (!invalid.empty()) {
         log.Error(SafeFormat(_("Invalid task configuration: %s"), {invalid}));
         return exInvalidJob;

@@ -218,12 +218,17 @@ int RunRestore(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bo
     bool complete = RestoreStaged(job, log, stop, stage);
     if (stop)
         return 5;
-    if (!complete) {
+    if (complete)
+        return CommitStaged(job, log, stage);
+    if (job.ClearDest) {
         log.Info(SafeFormat(_("The restore was not completed - \"%s\" was left as it was"),
                             {job.DestDir}));
         return 4;
     }
-    return CommitStaged(job, log, stage);
+    // Nothing is cleared: what could be read is put in place, and the files that could not
+    // be restored keep what the destination held.
+    CommitStaged(job, log, stage);
+    return 4;
 }
 
 } // namespace tx

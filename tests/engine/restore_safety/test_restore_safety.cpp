@@ -1,5 +1,6 @@
 // Restore jobs of the engine that cannot read their backup (no password, a wrong one, a
-// damaged copy) leave the destination exactly as it was and fail; restores that succeed
+// damaged copy) fail; with a destination to be cleared, or a password that does not fit,
+// they leave it exactly as it was, otherwise they restore what can be read; restores that succeed
 // keep or clear the destination's other files as asked; passwords with letters outside
 // ASCII open every encrypted form; a user's own files with copy extensions come back as
 // they were; nothing is written through links or read through them.
@@ -81,6 +82,9 @@ struct UnreadableCase {
     Damage Harm;
     const char* Damaged; // stored file that is damaged, or the one the log must name
     bool ClearDest;
+    // Without ClearDest a damaged backup restores what it can: the file of the damaged
+    // copy keeps what the destination held (absent: it stays absent).
+    const char* DamagedTarget = "";
 };
 void PrintTo(const UnreadableCase& c, std::ostream* os) {
     *os << c.Name;
@@ -124,8 +128,22 @@ TEST_P(UnreadableBackup, FailsAndLeavesTheDestinationAsItWas) {
     WriteJob(source, c.UnCompress, c.Password.empty() ? "" : PasswordText(c.Password), c.ZipArchive,
              c.ClearDest);
     EXPECT_EQ(Restore(), 4) << lastOutput;
-    EXPECT_EQ(Tree(Target()), before);
-    EXPECT_EQ(Names(), names); // no staging or temporary folder left behind
+    auto after = Tree(Target());
+    if (c.ClearDest || c.Harm == Damage::None) {
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(Names(), names); // no staging or temporary folder left behind
+    } else {
+        EXPECT_EQ(after.count(c.DamagedTarget), before.count(c.DamagedTarget));
+        if (before.count(c.DamagedTarget)) {
+            EXPECT_EQ(after[c.DamagedTarget], before[c.DamagedTarget]);
+        }
+        EXPECT_EQ(after["notes.txt"], before["notes.txt"]);
+        EXPECT_EQ(after["Pictures/photo.jpg"].Data, NoiseBytes(50000, 3)); // an intact copy
+        for (const auto& name : Names()) // no staging or temporary folder left behind
+            EXPECT_TRUE(name.find(".txrestore-") == std::string::npos &&
+                        name.find(".txpart-") == std::string::npos)
+                << name;
+    }
     std::string log = LogText("mv-test");
     EXPECT_NE(log.find(c.Damaged), std::string::npos) << log;
     EXPECT_EQ(log.find("(No errors)"), std::string::npos) << log;
@@ -152,10 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
                        "",
                        Damage::CutOneByte,
                        "Mail/Local Folders/Inbox.zip",
-                       false},
+                       false,
+                       "Mail/Local Folders/Inbox"},
         UnreadableCase{"ZipCopyEmpty", {}, 3, 0, "", Damage::Empty, "prefs.js.zip", true},
         UnreadableCase{"AesZipCopyTailCut", Encrypted({}), 3, 0, kPassword, Damage::CutTail,
-                       "Mail/Local Folders/Sent.zip", false},
+                       "Mail/Local Folders/Sent.zip", false, "Mail/Local Folders/Sent"},
         UnreadableCase{"OneArchiveCut",
                        {{"ZipArchive", "1"}},
                        0,
@@ -164,8 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
                        Damage::CutArchive,
                        "backup.zip",
                        true},
-        // The archives of the folders below are read, and still nothing is restored: a
-        // restore job restores all or nothing.
+        // The archives of the folders below are still read and restored.
         UnreadableCase{"TopFolderArchiveCut",
                        {{"ZipArchive", "2"}},
                        0,
@@ -173,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "",
                        Damage::CutArchive,
                        "backup.zip",
-                       false}),
+                       false,
+                       "prefs.js"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 // ---- A restore that succeeds keeps or clears the other files as asked ----

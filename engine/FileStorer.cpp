@@ -138,8 +138,6 @@ std::string TemporaryNameOf(const std::string& destFinal) {
 }
 
 bool IsTemporaryName(const std::string& fileName) {
-    if (fileName.ends_with(kTempMark))
-        return true;
     size_t tail = kTempMark.size() + 1 + kTempRandomLength;
     if (fileName.size() <= tail)
         return false;

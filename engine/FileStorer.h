@@ -38,7 +38,9 @@ private:
 // A new name for a copy of destFinal until it is complete: destFinal, "~txtmp." and
 // random letters.
 std::string TemporaryNameOf(const std::string& destFinal);
-// Whether a file name is one TemporaryNameOf gives (or an older run's "~txtmp" name).
+// Whether a file name is one TemporaryNameOf gives. (A user's file named so is stored
+// under another name in every form but the plain one, where it would be taken for a
+// leftover; the random tail makes that unlikely.)
 bool IsTemporaryName(const std::string& fileName);
 // Removes the temporary files that an interrupted run left in the folder; the count.
 int RemoveLeftoverTemporaries(const std::string& folder);

@@ -51,7 +51,7 @@ TMappedName MapStoredName(const std::string& stored, bool unpackGz, bool unpackZ
 }
 
 bool IsEngineStateFile(const std::string& name) {
-    if (name == "$TimeStamp.txu" || name.ends_with("~txtmp"))
+    if (name == "$TimeStamp.txu")
         return true;
     // A copy cut short: the final name, "~txtmp." and 12 letters or digits.
     size_t mark = name.rfind("~txtmp.");

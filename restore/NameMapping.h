@@ -19,7 +19,8 @@ struct TMappedName {
 TMappedName MapStoredName(const std::string& stored, bool unpackGz, bool unpackZip);
 
 // The engine's own files in a backup folder, never restored: its record
-// ("$TimeStamp.txu") and the temporary copies a killed run left ("~txtmp" names).
+// ("$TimeStamp.txu") and the temporary copies a killed run left (the final name,
+// "~txtmp." and 12 letters or digits).
 bool IsEngineStateFile(const std::string& name);
 
 // Security copies: the suffix pattern (default "bak-#") holds a fixed text before its

@@ -3,6 +3,10 @@
 #include "formats/PathUtils.h"
 #include "foundation/IniFileUtils.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace tx {
 
 namespace {
@@ -18,8 +22,13 @@ TBackupState ReadBackupState(const std::string& destRoot) {
 }
 
 int WriteBackupState(const std::string& destRoot, const TBackupState& state) {
+    std::string path = AddPath(destRoot, kStateFileName);
+    // The record is written beside a link at its name, never through it.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::unlink(path.c_str()) != 0)
+        return errno;
     try {
-        auto ini = TUnicodeIniFile::CreateForWrite(AddPath(destRoot, kStateFileName), true);
+        auto ini = TUnicodeIniFile::CreateForWrite(path, true);
         ini.WriteInt64(kSection, "LastFull", state.LastFull);
         ini.WriteInt64(kSection, "LastRun", state.LastRun);
         ini.UpdateFile();

@@ -387,6 +387,8 @@ TEST_P(PlantedLinks, AreReplacedNeverWrittenThrough) {
     ::chmod(victim.c_str(), 0600);
     fs::create_directories(victimDir);
     fs::create_symlink(victimDir, StoredProfile(Dest()) + "/Mail");
+    fs::remove(Dest() + "/$TimeStamp.txu");
+    fs::create_symlink(victim, Dest() + "/$TimeStamp.txu");
     for (const auto& rel : stored) {
         if (rel.find('/') != std::string::npos)
             continue;

@@ -1,6 +1,6 @@
 #include "engine/PasswordPrompt.h"
 
-#include "platform/CodePages.h"
+#include "formats/PasswordText.h"
 #include "platform/Translation.h"
 
 #include <cstdio>
@@ -37,13 +37,6 @@ std::optional<std::string> ReadHidden(std::FILE* tty, const std::string& prompt)
     return line;
 }
 
-// The cipher takes a password as Windows-1252 bytes where the text has them.
-std::string CipherBytes(const std::string& utf8) {
-    bool ok = false;
-    std::string bytes = Utf8ToWin1252(utf8, &ok);
-    return ok ? bytes : utf8;
-}
-
 } // namespace
 
 bool CanAskForPassword() {
@@ -65,10 +58,14 @@ std::optional<std::string> AskForNewPassword(std::string& why) {
         auto second = ReadHidden(tty, _("Repeat password:") + " ");
         if (!second)
             break;
-        if (*first == *second)
-            result = CipherBytes(*first);
-        else
+        bool fits = false;
+        std::string bytes = PasswordCipherBytes(*first, &fits);
+        if (*first != *second)
             why = _("the passwords entered differ");
+        else if (!fits)
+            why = _("the password holds characters that cannot be used for encryption");
+        else
+            result = bytes;
     }
     std::fclose(tty);
     return result;

@@ -147,6 +147,16 @@ void PrepareFolders(const TBackupRun& run, const TCopyPlan& plan, TBackupFolders
     }
 }
 
+// The archive forms decide entry by entry whether a file keeps the entry it has: every
+// file of a completed run neither stored anew nor failed kept it.
+int UnchangedCount(const TBackupRun& run, const TCopyPlan& plan, int copied, int failed) {
+    TStorage storage = run.Job.Storage();
+    if (run.Stop || (storage != TStorage::ZipArchive && storage != TStorage::ZipPerFolder))
+        return plan.Unchanged;
+    int files = static_cast<int>(plan.Tasks.size() + plan.UnchangedTasks.size());
+    return std::max(0, files - copied - failed);
+}
+
 int Store(const TBackupRun& run, const TCopyPlan& plan) {
     switch (run.Job.Storage()) {
     case TStorage::ZipArchive:
@@ -214,7 +224,9 @@ int RunBackup(const TBackupRun& run) {
         }
         AddSource(run, source, since, plan);
     }
+    int errorsBefore = run.Log.ErrorCount();
     int copied = Store(run, plan);
+    int unchanged = UnchangedCount(run, plan, copied, run.Log.ErrorCount() - errorsBefore);
     int removed = run.Job.SyncMode && run.Mode != TRunMode::Differential &&
                           run.Mode != TRunMode::Incremental && !run.Stop
                       ? SynchronizeDestination(run.Job, run.RunRoot, run.Log)
@@ -224,7 +236,7 @@ int RunBackup(const TBackupRun& run) {
     else
         RecordRun(run, state, started, !sourceMissing && run.Log.ErrorCount() == 0);
     run.Log.Info(SafeFormat(_("%d files copied, %d unchanged, %d removed, %d errors"),
-                            {copied, plan.Unchanged, removed, run.Log.ErrorCount()}));
+                            {copied, unchanged, removed, run.Log.ErrorCount()}));
     if (run.Stop)
         return 5;
     if (sourceMissing)

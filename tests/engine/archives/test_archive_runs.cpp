@@ -40,6 +40,9 @@ TEST_P(ArchiveChangesOnly, ArchiveStillHoldsEveryFile) {
     if (c.Archive == 1) {
         EXPECT_TRUE(PeerTestPasses(OneArchive()));
     }
+    // A later run that finds nothing changed keeps every entry and says so.
+    ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
+    EXPECT_NE(LogText().find("0 files copied, 5 unchanged"), std::string::npos) << LogText();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ArchiveChangesOnly,

@@ -15,6 +15,7 @@
 #include "foundation/IniFileUtils.h"
 #include "foundation/PlaceHolders.h"
 #include "platform/CommandLine.h"
+#include "platform/KnownFolders.h"
 #include "platform/PowerActions.h"
 #include "platform/Process.h"
 #include "platform/Translation.h"
@@ -47,18 +48,31 @@ bool IsRestoreJob(const TEngineOptions& options, const std::string& jobFile) {
     return options.Restore || HasExtension(jobFile, "rsj");
 }
 
-// Opens the job in the user's editor and waits for it.
+// The program that edits a job: the job editor beside the engine, or in a build without
+// windows the user's text editor.
+std::string JobEditor() {
+    std::string editor = ExecutableFolder() + "tresorix-edit";
+    if (FileExists(editor))
+        return QuoteArgument(editor);
+    const char* text = std::getenv("VISUAL");
+    if (!text || !*text)
+        text = std::getenv("EDITOR");
+    return text && *text ? text : "xdg-open";
+}
+
+// Opens the job in its editor and waits for it; the editor's exit code.
 int EditJob(const std::string& jobFile) {
-    const char* editor = std::getenv("VISUAL");
-    if (!editor || !*editor)
-        editor = std::getenv("EDITOR");
-    std::string program = editor && *editor ? editor : "xdg-open";
     pid_t pid = 0;
     int exitCode = 0;
-    if (StartProgram(program + " " + QuoteArgument(jobFile), pid) != 0 ||
+    if (StartProgram(JobEditor() + " " + QuoteArgument(jobFile), pid) != 0 ||
         WaitForProgram(pid, {}, exitCode) != 0)
         return exInvalidJob;
-    return exOk;
+    return exitCode;
+}
+
+// Where a job that does not exist yet is made: a bare name lies in the job folder.
+std::string NewJobPath(const std::string& name, const TEngineSettings& settings) {
+    return name[0] == '/' ? name : AddPath(settings.JobDir, name);
 }
 
 int LogKind(const TEngineOptions& options, int jobKind) {
@@ -180,13 +194,13 @@ int RunEngine(const std::vector<std::string>& args, TRunProgress* progress) {
     TEngineOptions options = ParseEngineOptions(args);
     TEngineSettings settings = LoadEngineSettings(options.IniFile);
     std::string jobFile = LocateJobFile(options.JobFile, settings);
+    if (options.Edit && !options.JobFile.empty())
+        return EditJob(jobFile.empty() ? NewJobPath(options.JobFile, settings) : jobFile);
     if (jobFile.empty()) {
         std::fprintf(stderr, "%s\n",
                      SafeFormat(_("Task not found: %s"), {options.JobFile}).c_str());
         return exJobNotFound;
     }
-    if (options.Edit)
-        return EditJob(jobFile);
     gStop = false; // a window may run the engine again after a stop
     CatchStopSignals();
     if (options.Slow && nice(10) == -1)

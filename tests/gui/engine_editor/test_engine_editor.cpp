@@ -509,11 +509,19 @@ private slots:
         QCOMPARE(Shell("7z t -p'correct horse 7' " + archive), 0);
     }
 
+    // Started on its own or by the engine's "/edit" (a job that does not exist yet too).
+    void noDisplayGivesAMessage_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("editor") << "tresorix-edit JOB";
+        QTest::newRow("engine /edit") << "tresorix JOB /edit";
+    }
     void noDisplayGivesAMessage() {
+        QFETCH(QString, command);
+        std::string line = command.toStdString();
+        line.replace(line.find("JOB"), 3, Quote(Job() + ".new.buj"));
         std::string output;
         int rc = Shell("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
-                           Quote(std::string(TX_BIN_DIR) + "/tresorix-edit") + " " + Quote(Job()) +
-                           " 2>&1",
+                           Quote(std::string(TX_BIN_DIR)) + "/" + line + " 2>&1",
                        &output);
         QCOMPARE(rc, 6);
         QVERIFY2(output.find("needs a display") != std::string::npos, output.c_str());

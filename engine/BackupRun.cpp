@@ -110,11 +110,15 @@ int StoreFiles(const TBackupRun& run, const TCopyPlan& plan, TBackupFolders& fol
     auto work = [&] {
         for (size_t i = next++; i < plan.Tasks.size() && !run.Stop; i = next++) {
             const TCopyTask& task = plan.Tasks[i];
+            TFileBytes bytes(run.Progress, task.SourcePath, task.File.Size);
             int rc = folders.Make(task.DestFolder);
-            TStoreResult result = rc == 0 ? storer.Store(task.SourcePath, task.StoredPath)
-                                          : TStoreResult{1, SystemErrorText(rc)};
+            TStoreResult result =
+                rc == 0 ? storer.Store(task.SourcePath, task.StoredPath,
+                                       [&bytes](int64_t done) { bytes.Reached(done); })
+                        : TStoreResult{1, SystemErrorText(rc)};
             if (run.Stop && !result.Ok())
                 break; // the copy was cut short by the stop: no fault of the file
+            bytes.Finish();
             if (result.Ok()) {
                 ++copied;
                 run.Log.Detail(task.SourcePath + " => " + task.StoredPath);
@@ -155,6 +159,24 @@ int UnchangedCount(const TBackupRun& run, const TCopyPlan& plan, int copied, int
         return plan.Unchanged;
     int files = static_cast<int>(plan.Tasks.size() + plan.UnchangedTasks.size());
     return std::max(0, files - copied - failed);
+}
+
+// The files the run copies become the total a status window counts against.
+void ShowPlan(const TBackupRun& run, const TCopyPlan& plan) {
+    if (!run.Progress)
+        return;
+    int64_t bytes = 0;
+    for (const auto& task : plan.Tasks)
+        bytes += task.File.Size;
+    run.Progress->AddToTotal(static_cast<int64_t>(plan.Tasks.size()), bytes);
+    run.Progress->SetPhase(TRunPhase::Copying);
+}
+
+void ShowPhase(const TBackupRun& run, TRunPhase phase, const std::string& where = {}) {
+    if (!run.Progress)
+        return;
+    run.Progress->SetPhase(phase);
+    run.Progress->SetCurrentFile(where);
 }
 
 int Store(const TBackupRun& run, const TCopyPlan& plan) {
@@ -222,21 +244,26 @@ int RunBackup(const TBackupRun& run) {
             }
             continue;
         }
+        ShowPhase(run, TRunPhase::Scanning, source.Source);
         AddSource(run, source, since, plan);
     }
+    ShowPlan(run, plan);
     int errorsBefore = run.Log.ErrorCount();
     int copied = Store(run, plan);
     int unchanged = UnchangedCount(run, plan, copied, run.Log.ErrorCount() - errorsBefore);
-    int removed = run.Job.SyncMode && run.Mode != TRunMode::Differential &&
-                          run.Mode != TRunMode::Incremental && !run.Stop
-                      ? SynchronizeDestination(run.Job, run.RunRoot, run.Log)
-                      : 0;
+    bool sync = run.Job.SyncMode && run.Mode != TRunMode::Differential &&
+                run.Mode != TRunMode::Incremental && !run.Stop;
+    if (sync)
+        ShowPhase(run, TRunPhase::Removing, run.RunRoot);
+    int removed = sync ? SynchronizeDestination(run.Job, run.RunRoot, run.Log) : 0;
     if (run.Stop)
         run.Log.Error(_("The backup was aborted by the user"));
     else
         RecordRun(run, state, started, !sourceMissing && run.Log.ErrorCount() == 0);
     run.Log.Info(SafeFormat(_("%d files copied, %d unchanged, %d removed, %d errors"),
                             {copied, unchanged, removed, run.Log.ErrorCount()}));
+    if (run.Progress)
+        run.Progress->SetCounts(copied, unchanged, removed);
     if (run.Stop)
         return 5;
     if (sourceMissing)

@@ -6,6 +6,7 @@
 #include "engine/EngineLog.h"
 #include "engine/EngineOptions.h"
 #include "engine/JobSpec.h"
+#include "engine/RunProgress.h"
 
 #include <atomic>
 #include <string>
@@ -20,6 +21,7 @@ struct TBackupRun {
     std::string RunRoot;  // where this run writes: DestRoot, or the "backupdir" folder
     TEngineLog& Log;
     const std::atomic<bool>& Stop;
+    TRunProgress* Progress = nullptr; // how far the run has come, for a status window
 };
 
 // The engine's exit code: 0 success, 3 a source folder was missing, 4 errors, 5 stopped.

@@ -145,7 +145,7 @@ int BackupJob(const TEngineOptions& options, const TEngineSettings& settings,
         log.Error(SafeFormat(_("Invalid task configuration: %s"), {invalid}));
         return exInvalidJob;
     }
-    TBackupRun run{job, options.Mode, options.Slow, {}, {}, log, gStop};
+    TBackupRun run{job, options.Mode, options.Slow, {}, {}, log, gStop, progress};
     if (!ResolveDestinations(job, options, run.DestRoot, run.RunRoot)) {
         log.Error(SafeFormat(_("Destination path not found: %s"), {job.Destination}));
         return exDestination;

@@ -96,7 +96,7 @@ bool MovedAside(const TBackupJobSpec& job, const std::string& source,
 
 TStoreResult RunWorker(const TBackupJobSpec& job, const std::string& source,
                        const std::string& destFinal, const std::string& dest,
-                       const std::atomic<bool>& stop) {
+                       const std::atomic<bool>& stop, const std::function<void(int64_t)>& onBytes) {
     std::unique_ptr<TEncryption> cipher;
     if (job.Encrypt > 0)
         cipher = std::make_unique<TEncryption>(job.Password, job.Encrypt, kDefaultTransferBufSize);
@@ -113,6 +113,11 @@ TStoreResult RunWorker(const TBackupJobSpec& job, const std::string& source,
                    : TCopyOptions{coAttributes, coTimeStamp, coPermissions};
     TWinCopyThread worker(source, dest, cipher.get(), options);
     worker.SetCreateMode(S_IRUSR | S_IWUSR); // until the source's mode is applied
+    if (onBytes)
+        worker.SetOnProgress([&onBytes](TFileAction, int64_t count, bool) {
+            if (count > 0)
+                onBytes(count);
+        });
     if (movedAside)
         worker.SetCompressionLevel(zcNone); // its type does not compress
     worker.Start();
@@ -163,11 +168,12 @@ int RemoveLeftoverTemporaries(const std::string& folder) {
 TFileStorer::TFileStorer(const TBackupJobSpec& job, const std::atomic<bool>& stop)
     : FJob(job), FStop(stop) {}
 
-TStoreResult TFileStorer::Store(const std::string& source, const std::string& destFinal) const {
+TStoreResult TFileStorer::Store(const std::string& source, const std::string& destFinal,
+                                const std::function<void(int64_t)>& onBytes) const {
     std::string temp = TemporaryNameOf(destFinal);
     TStoreResult result = FJob.Storage() == TStorage::ZipCopy && FJob.Encrypt > 0
                               ? EncryptedZipCopy(FJob, source, temp, FStop)
-                              : RunWorker(FJob, source, destFinal, temp, FStop);
+                              : RunWorker(FJob, source, destFinal, temp, FStop, onBytes);
     if (result.Ok() && std::rename(temp.c_str(), destFinal.c_str()) != 0)
         result = {esError | ekRename | eoCopy, TransferErrorText(esError | ekRename | eoCopy)};
     if (!result.Ok())

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tx {
@@ -28,7 +29,9 @@ public:
 
     // Stores 'source' as 'destFinal' (which already carries the stored suffix). A stop
     // asked for meanwhile ends the copy within a buffer and removes what was written.
-    TStoreResult Store(const std::string& source, const std::string& destFinal) const;
+    // 'onBytes' hears how many bytes of the source are done, on the copying thread.
+    TStoreResult Store(const std::string& source, const std::string& destFinal,
+                       const std::function<void(int64_t)>& onBytes = {}) const;
 
 private:
     const TBackupJobSpec& FJob;

@@ -54,16 +54,16 @@ int RunEngineWithWindow(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!WantsWindow(args))
         return RunEngine(args);
+    InitProgram({.ProgramName = "Tresorix",
+                 .Arguments = args,
+                 .SettingsPath = GetSettingsPath(std::string(kSuiteFolder)),
+                 .Catalogs = {"EngineStatus"}});
     FallBackWithoutDisplay();
     QApplication application(argc, argv);
     if (ShowsNobody(QGuiApplication::platformName().toStdString())) {
         std::fprintf(stderr, "%s\n", _("No display: the run goes on without its window").c_str());
         return RunEngine(args);
     }
-    InitProgram({.ProgramName = "Tresorix",
-                 .Arguments = args,
-                 .SettingsPath = GetSettingsPath(std::string(kSuiteFolder)),
-                 .Catalogs = {"EngineStatus"}});
     TStatusRun run(args);
     QObject::connect(&run, &TStatusRun::Done, &application, &QApplication::exit);
     run.Start();

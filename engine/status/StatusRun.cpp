@@ -41,7 +41,10 @@ void TStatusRun::Start() {
 
 void TStatusRun::MakeWindow() {
     FWindow = std::make_unique<TStatusWindow>(FProgress, FJobName, FOptions.OnTop);
-    connect(FWindow.get(), &TStatusWindow::StopRequested, this, [] { StopEngine(); });
+    connect(FWindow.get(), &TStatusWindow::StopRequested, this, [this] {
+        FStoppedByWindow = true;
+        StopEngine();
+    });
     connect(FWindow.get(), &TStatusWindow::Closed, this, [this] { emit Done(FExitCode); });
     FWindow->show();
 }
@@ -50,7 +53,10 @@ void TStatusRun::RunEnded(int exitCode) {
     FThread.join();
     FExitCode = exitCode;
     bool failed = (exitCode != exOk && exitCode != exAborted) || FProgress.Snapshot().Errors > 0;
-    TEndOfWindow end = EndOfWindow(FOptions.Prompt, failed);
+    // A stop by a signal (Ctrl+C, the system shutting down) ends the program as well.
+    TEndOfWindow end = exitCode == exAborted && !FStoppedByWindow
+                           ? TEndOfWindow::None
+                           : EndOfWindow(FOptions.Prompt, failed);
     if (end == TEndOfWindow::None && !FWindow) {
         emit Done(exitCode);
         return;

@@ -45,6 +45,7 @@ private:
     std::thread FThread;
     std::unique_ptr<TStatusWindow> FWindow;
     int FExitCode = 0;
+    bool FStoppedByWindow = false;
 };
 
 // The program tresorix with windows: the status window when a person can see it, else

@@ -90,11 +90,13 @@ QString OutcomeText(int exitCode) {
     return Text("Unexpected error");
 }
 
+// Other words than the log's summary line, whose text the log keeps in English.
 QString SummaryText(const TRunSnapshot& s) {
-    return s.Removed > 0 ? Format("%d files copied, %d unchanged, %d removed, %d errors",
-                                  {s.Copied, s.Unchanged, s.Removed, s.Errors})
-                         : Format("%d files copied, %d unchanged, %d errors",
-                                  {s.Copied, s.Unchanged, s.Errors});
+    QString text =
+        Format("%d files copied, %d unchanged, %d errors", {s.Copied, s.Unchanged, s.Errors});
+    if (s.Removed > 0)
+        text += "\n" + Format("%d copies removed whose source is gone", {s.Removed});
+    return text;
 }
 
 bool OpenWithDesktop(const QString& path) {

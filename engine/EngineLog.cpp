@@ -1,5 +1,6 @@
 #include "engine/EngineLog.h"
 
+#include "engine/RunProgress.h"
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
 #include "foundation/PlaceHolderText.h"
@@ -97,6 +98,8 @@ void TEngineLog::Error(const std::string& line) {
         std::lock_guard<std::mutex> lock(FMutex);
         ++FErrors;
     }
+    if (FProgress)
+        FProgress->AddError(line);
     Write("  *** " + line, true);
 }
 

@@ -11,6 +11,8 @@
 
 namespace tx {
 
+class TRunProgress;
+
 class TEngineLog {
 public:
     // kind 0 writes no file; 1 short; 2 long. An empty path writes no file either.
@@ -29,6 +31,8 @@ public:
     void Detail(const std::string& line); // long log only
     void Error(const std::string& line);  // "  *** " + line
     int ErrorCount() const;
+    // Error lines go to the progress record as well (null: to none).
+    void SetProgress(TRunProgress* progress) { FProgress = progress; }
 
 private:
     void Write(const std::string& line, bool console);
@@ -39,6 +43,7 @@ private:
     std::FILE* FFile = nullptr;
     mutable std::mutex FMutex;
     int FErrors = 0;
+    TRunProgress* FProgress = nullptr;
 };
 
 // The log file of a job: its LogName ("%taskname%" -> the job file's name without

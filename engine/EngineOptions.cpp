@@ -2,6 +2,9 @@
 
 #include "foundation/CommandLineOptions.h"
 #include "platform/TextCase.h"
+#include "platform/Translation.h"
+
+#include <optional>
 
 namespace tx {
 
@@ -35,8 +38,21 @@ TPowerAction SuspendActionOf(const std::string& value) {
     return paNone;
 }
 
-// Applies one option (without its leading "/" or "-").
-void ApplyOption(const std::string& option, TEngineOptions& o) {
+TSpeed SpeedOf(const std::string& value) {
+    if (MatchSwitch(value, "slow"))
+        return TSpeed::Slow;
+    return MatchSwitch(value, "fast") ? TSpeed::Fast : TSpeed::Normal;
+}
+
+// Options the status window reads; the engine knows them so as not to refuse them.
+bool IsWindowOption(const std::string& option) {
+    std::string value;
+    return MatchValue(option, "wait", value) || MatchValue(option, "status", value) ||
+           MatchSwitch(option, "quiet");
+}
+
+// Applies one option (without its leading "/" or "-"); false when it is none.
+bool ApplyOption(const std::string& option, TEngineOptions& o) {
     std::string value;
     if (MatchSwitch(option, "restore"))
         o.Restore = true;
@@ -61,7 +77,7 @@ void ApplyOption(const std::string& option, TEngineOptions& o) {
     else if (MatchValue(option, "prompt", value))
         o.Prompt = value;
     else if (MatchValue(option, "speed", value))
-        o.Slow = MatchSwitch(value, "slow");
+        o.Speed = SpeedOf(value);
     else if (MatchValue(option, "ini", value))
         o.IniFile = value;
     else if (MatchValue(option, "logmode", value))
@@ -70,6 +86,26 @@ void ApplyOption(const std::string& option, TEngineOptions& o) {
         o.EndAction = EndActionOf(value);
     else if (MatchValue(option, "suspend", value))
         o.EndAction = o.EndAction == paNone ? SuspendActionOf(value) : o.EndAction;
+    else if (MatchValue(option, "erractions", value))
+        o.ErrorActions = OptionInteger(value, 0);
+    else if (MatchSwitch(option, "help") || option == "?")
+        o.Help = true;
+    else if (MatchSwitch(option, "version"))
+        o.Version = true;
+    else
+        return IsWindowOption(option);
+    return true;
+}
+
+// "--word" is read as "/word"; "-h" is the usual short form of the help.
+std::optional<std::string> OptionOf(const std::string& arg) {
+    if (arg == "-h")
+        return std::string("help");
+    if (arg.starts_with("--") && arg.size() > 2)
+        return arg.substr(2);
+    if (auto option = OptionText(arg))
+        return std::string(*option);
+    return std::nullopt;
 }
 
 } // namespace
@@ -77,12 +113,57 @@ void ApplyOption(const std::string& option, TEngineOptions& o) {
 TEngineOptions ParseEngineOptions(const std::vector<std::string>& args) {
     TEngineOptions options;
     for (const auto& arg : args) {
-        if (auto option = OptionText(arg))
-            ApplyOption(std::string(*option), options);
-        else if (options.JobFile.empty())
-            options.JobFile = arg;
+        if (auto option = OptionOf(arg)) {
+            if (!ApplyOption(*option, options))
+                options.Unknown.push_back(arg);
+        } else {
+            options.JobFiles.push_back(arg);
+        }
     }
+    if (!options.JobFiles.empty())
+        options.JobFile = options.JobFiles.front();
+    options.Slow = options.Speed == TSpeed::Slow;
     return options;
+}
+
+std::string EngineUsage() {
+    return _("Usage: tresorix JOB... [options]\n"
+             "Runs backup jobs (.buj), restore jobs (.rsj), verification jobs (.vfj) and\n"
+             "cleanup jobs (.cuj). A job given without folder is looked for in the job folder.\n"
+             "\n"
+             "  /restore, /verify, /clean   run the job as restore, verification or cleanup\n"
+             "  /mode:full|differential|incremental   backup mode\n"
+             "  /backupdir:FOLDER           destination replacing the job's\n"
+             "  /force                      run at once, unattended\n"
+             "  /edit                       open the job in the job editor\n"
+             "  /parallel                   run several jobs side by side\n"
+             "  /prompt:wait|delay|quiet|error|silent, /wait:N, /status:ontop|normal, /hide\n"
+             "                              status window\n"
+             "  /speed:slow|fast            lower or normal priority\n"
+             "  /logmode:N                  log kind (0 none, 1 short, 2 long)\n"
+             "  /ini:FILE                   settings file of the engine\n"
+             "  /startapp:NAME              the caller, recorded in the log\n"
+             "  /end:shutdown|restart|logoff|poweroff, /suspend:standby|hibernate\n"
+             "                              action after the run\n"
+             "  /erractions:N               no end action after errors of these kinds: 1 job\n"
+             "                              not found, 2 destination, 4 source folder,\n"
+             "                              8 invalid job, 16 other errors\n"
+             "  --help, -h, /?              this text\n"
+             "  --version                   the version\n"
+             "\n"
+             "Exit codes: 0 success, 1 job not found, 2 destination not found, 3 source\n"
+             "folder not found, 4 errors during the run, 5 aborted (also: the job is running\n"
+             "already), 6 invalid job or command line.\n");
+}
+
+bool EndActionSuppressed(int errorActions, int exitCode) {
+    int bit = exitCode == 0   ? 0
+              : exitCode == 1 ? eaJobNotFound
+              : exitCode == 2 ? eaDestination
+              : exitCode == 3 ? eaSourceMissing
+              : exitCode == 6 ? eaInvalidJob
+                              : eaOtherErrors;
+    return (errorActions & bit) != 0;
 }
 
 } // namespace tx

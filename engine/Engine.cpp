@@ -164,6 +164,14 @@ std::string ProvidePassword(const TEngineOptions& options, TBackupJobSpec& job) 
     return {};
 }
 
+// A status window follows the run through the progress record, errors included.
+void WatchRun(TRunProgress* progress, const std::string& jobFile, TEngineLog& log) {
+    if (!progress)
+        return;
+    progress->Begin(jobFile, log.IsOpen() ? log.Path() : std::string());
+    log.SetProgress(progress);
+}
+
 void LogCaller(const TEngineOptions& options, TEngineLog& log) {
     if (!options.StartApp.empty())
         log.Info(SafeFormat(_("Started by: %s"), {options.StartApp}));
@@ -182,8 +190,7 @@ int BackupJob(const TEngineOptions& options, const TEngineSettings& settings,
     std::string invalid = ReadBackupJob(ini, job);
     std::string logPath = JobLogPath(job.LogName, jobFile, job.Destination, settings.LogDir);
     TEngineLog log(logPath, LogKind(options, job.LogFile), true);
-    if (progress)
-        progress->Begin(jobFile, log.IsOpen() ? log.Path() : std::string());
+    WatchRun(progress, jobFile, log);
     log.BeginSection(SectionName(kind), jobFile);
     LogCaller(options, log);
     if (invalid.empty())
@@ -218,8 +225,7 @@ int RestoreJob(const TEngineOptions& options, const TEngineSettings& settings,
     std::string invalid = ReadRestoreJob(ini, job);
     std::string logPath = JobLogPath(job.LogName, jobFile, job.Source, settings.LogDir);
     TEngineLog log(logPath, LogKind(options, job.LogFile), true);
-    if (progress)
-        progress->Begin(jobFile, log.IsOpen() ? log.Path() : std::string());
+    WatchRun(progress, jobFile, log);
     log.BeginSection(_("Restore"), jobFile);
     LogCaller(options, log);
     if (!invalid.empty()) {
@@ -341,6 +347,10 @@ int AnswerCommandLine(const TEngineOptions& options) {
 
 void StopEngine() {
     gStop = true;
+}
+
+bool EngineStopped() {
+    return gStop;
 }
 
 int RunEngine(const std::vector<std::string>& args, TRunProgress* progress) {

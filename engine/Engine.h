@@ -28,4 +28,7 @@ int RunEngine(const std::vector<std::string>& args, TRunProgress* progress = nul
 // Asks the running engine to stop as SIGINT and SIGTERM do: it ends with exAborted.
 void StopEngine();
 
+// Whether the last run was asked to stop (by StopEngine or a signal).
+bool EngineStopped();
+
 } // namespace tx

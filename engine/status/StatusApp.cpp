@@ -43,6 +43,23 @@ void FallBackWithoutDisplay() {
         qputenv("QT_QPA_PLATFORM", Env("DISPLAY").empty() ? "wayland;offscreen" : "xcb;offscreen");
 }
 
+// The run behind the window while the window's event loop runs.
+TStatusRun* gRun = nullptr;
+
+// Qt ends the process with exit() when the display goes away (the X server ends, the
+// session is closed). The backup then goes on to its end without its window, and the
+// process ends with the run's exit code.
+void FinishWithoutDisplay() {
+    if (!gRun)
+        return;
+    if (gRun->Running())
+        std::fprintf(stderr, "%s\n",
+                     _("The display went away: the run goes on without its window").c_str());
+    int rc = gRun->WaitForEnd();
+    std::fflush(nullptr);
+    std::_Exit(rc);
+}
+
 bool WantsWindow(const std::vector<std::string>& args) {
     return !ParseEngineOptions(args).Edit &&
            ParseStatusOptions(args).Prompt != TPromptMode::Quiet && PersonCanSee();
@@ -66,8 +83,12 @@ int RunEngineWithWindow(int argc, char** argv) {
     }
     TStatusRun run(args);
     QObject::connect(&run, &TStatusRun::Done, &application, &QApplication::exit);
+    gRun = &run;
+    std::atexit(FinishWithoutDisplay);
     run.Start();
-    return QApplication::exec();
+    int rc = QApplication::exec();
+    gRun = nullptr;
+    return rc;
 }
 
 } // namespace tx

@@ -28,6 +28,12 @@ TStatusRun::~TStatusRun() {
     }
 }
 
+int TStatusRun::WaitForEnd() {
+    if (FThread.joinable())
+        FThread.join();
+    return FProgress.Snapshot().ExitCode;
+}
+
 void TStatusRun::Start() {
     if (ShowsDuringRun(FOptions.Prompt))
         MakeWindow();
@@ -54,9 +60,8 @@ void TStatusRun::RunEnded(int exitCode) {
     FExitCode = exitCode;
     bool failed = (exitCode != exOk && exitCode != exAborted) || FProgress.Snapshot().Errors > 0;
     // A stop by a signal (Ctrl+C, the system shutting down) ends the program as well.
-    TEndOfWindow end = exitCode == exAborted && !FStoppedByWindow
-                           ? TEndOfWindow::None
-                           : EndOfWindow(FOptions.Prompt, failed);
+    TEndOfWindow end = EngineStopped() && !FStoppedByWindow ? TEndOfWindow::None
+                                                            : EndOfWindow(FOptions.Prompt, failed);
     if (end == TEndOfWindow::None && !FWindow) {
         emit Done(exitCode);
         return;

@@ -30,6 +30,8 @@ public:
     TStatusWindow* Window() const { return FWindow.get(); }
     const TRunProgress& Progress() const { return FProgress; }
     bool Running() const { return FThread.joinable(); }
+    // Waits for the engine to end, without the window's event loop; its exit code.
+    int WaitForEnd();
 
 signals:
     void Done(int exitCode);

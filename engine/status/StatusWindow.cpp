@@ -156,7 +156,8 @@ void TStatusWindow::CreateControls() {
     grid->addWidget(lblSpeed, 0, 3);
     grid->addWidget(new QLabel(Text("Data:")), 1, 0);
     grid->addWidget(lblBytes, 1, 1);
-    grid->addWidget(new QLabel(Text("Time left:")), 1, 2);
+    lblTimeCaption = Named(new QLabel(Text("Time left:")), "lblTimeCaption");
+    grid->addWidget(lblTimeCaption, 1, 2);
     grid->addWidget(lblTimeLeft, 1, 3);
     grid->addWidget(new QLabel(Text("Errors:")), 2, 0);
     grid->addWidget(lblErrors, 2, 1);
@@ -211,7 +212,7 @@ void TStatusWindow::ShowCounts(const TRunSnapshot& s) {
     double part = s.BytesTotal > 0   ? double(s.BytesDone) / double(s.BytesTotal)
                   : s.FilesTotal > 0 ? double(s.FilesDone) / double(s.FilesTotal)
                                      : 0.0;
-    if (s.Phase == TRunPhase::Finished && s.ExitCode != exAborted)
+    if (s.Phase == TRunPhase::Finished && s.FilesDone == s.FilesTotal)
         part = 1.0;
     pbProgress->setValue(static_cast<int>(part * kBarSteps));
 }
@@ -254,6 +255,7 @@ void TStatusWindow::ShowFinished(int exitCode, int closeAfter) {
     lblSummary->setText(SummaryText(s));
     lblSummary->show();
     lblSpeed->setText(QStringLiteral("–"));
+    lblTimeCaption->setText(Text("Time taken:"));
     lblTimeLeft->setText(Duration(std::chrono::duration_cast<std::chrono::seconds>(
                                       std::chrono::steady_clock::now() - s.Started)
                                       .count()));

@@ -75,6 +75,7 @@ private:
     QLabel* lblBytes = nullptr;
     QProgressBar* pbProgress = nullptr;
     QLabel* lblSpeed = nullptr;
+    QLabel* lblTimeCaption = nullptr;
     QLabel* lblTimeLeft = nullptr;
     QLabel* lblErrors = nullptr;
     QLabel* lblLastError = nullptr;

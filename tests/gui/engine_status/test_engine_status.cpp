@@ -8,9 +8,11 @@
 #include "tests/common/TempHome.h"
 
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <filesystem>
@@ -213,6 +215,55 @@ private slots:
         }
         QCOMPARE(run->Window() && run->Window()->isVisible(), shownAtTheEnd);
         QCOMPARE(run->Progress().Snapshot().ExitCode, failing ? int(exSourceMissing) : int(exOk));
+        QCOMPARE(run->Progress().Snapshot().Errors, failing ? 1 : 0);
+        if (shownAtTheEnd && failing)
+            QVERIFY2(Text(run->Window(), "lblLastError").startsWith("Source directory not found"),
+                     qPrintable(Text(run->Window(), "lblLastError")));
+    }
+
+    // The X server ends while the program copies with its window open: the run goes on
+    // to its end and the program gives its exit code (Qt alone would end it with 1).
+    void runOutlivesItsDisplay() {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+            QSKIP("Xvfb is not installed");
+        QProcess server;
+        server.start("Xvfb", {"-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+        QVERIFY(server.waitForReadyRead(10000));
+        QString display = ":" + QString(server.readLine()).trimmed();
+        WriteNoise(Source() + "/large.bin", int64_t(100) << 20, 9);
+        WriteJob(Source());
+        QProcess engine;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("QT_QPA_PLATFORM");
+        env.remove("WAYLAND_DISPLAY");
+        env.insert("DISPLAY", display);
+        engine.setProcessEnvironment(env);
+        engine.setStandardInputFile(QProcess::nullDevice());
+        engine.start(TX_BIN_DIR "/tresorix", {QString::fromStdString(Job()), "/prompt:wait"});
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const auto& file : StoredFiles())
+                    if (file.filename().string().find("~txtmp") != std::string::npos)
+                        return true;
+                return engine.state() == QProcess::NotRunning;
+            },
+            30000));
+        QCOMPARE(engine.state(), QProcess::Running);
+        server.terminate();
+        QVERIFY(server.waitForFinished(10000));
+        QVERIFY(engine.waitForFinished(120000));
+        QString errors = engine.readAllStandardError();
+        QCOMPARE(engine.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(engine.exitCode() == exOk, qPrintable(errors));
+        QVERIFY2(errors.contains("The display went away"), qPrintable(errors));
+        fs::path copy;
+        for (const auto& file : StoredFiles()) {
+            QVERIFY2(file.filename().string().find("~txtmp") == std::string::npos, file.c_str());
+            if (file.filename() == "large.bin.gz")
+                copy = file;
+        }
+        QVERIFY(!copy.empty());
+        QCOMPARE(QProcess::execute("gzip", {"-t", QString::fromStdString(copy.string())}), 0);
     }
 
     void statusOptionSetsOnTop_data() {

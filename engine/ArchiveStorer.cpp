@@ -58,6 +58,7 @@ struct TArchiveRun {
     TRunMode Mode;
     TEngineLog& Log;
     const std::atomic<bool>& Stop;
+    TRunProgress* Progress;
     bool Sync() const {
         return Job.SyncMode && (Mode == TRunMode::Normal || Mode == TRunMode::Full);
     }
@@ -91,9 +92,10 @@ TContents Decide(const TArchiveRun& run, const TArchiveSpec& spec, TOldArchive& 
     for (const auto& t : spec.Listed) {
         named.insert(t.Name);
         const TPkHeader* previous = old.Find(t.Name);
-        if (run.Mode == TRunMode::Normal && previous && EntryIsCurrent(*previous, *t.Task))
+        if (run.Mode == TRunMode::Normal && previous && EntryIsCurrent(*previous, *t.Task)) {
             c.AddCarried(t.Name, previous);
-        else
+            TFileBytes(run.Progress, t.Task->SourcePath, t.Task->File.Size).Finish();
+        } else
             c.AddFresh(t, previous);
     }
     // A file left out keeps the entry it has (read anew when that entry no longer suits
@@ -145,6 +147,7 @@ int WriteEntries(const TArchiveRun& run, TZipWrite& zip, const TArchiveSpec& spe
             break;
         const TCopyTask& task = *c.Fresh[entry->Index];
         const std::string& name = c.FreshNames[entry->Index];
+        TFileBytes(run.Progress, task.SourcePath, task.File.Size).Finish();
         if (!entry->Error.empty()) {
             run.Log.Error(task.SourcePath + ": " + entry->Error);
             if (const TPkHeader* previous = c.Fallback[entry->Index])
@@ -233,8 +236,8 @@ void RemoveEmptyFolderArchive(const TArchiveRun& run, const std::string& archive
 } // namespace
 
 int StoreInOneArchive(const TBackupJobSpec& job, const std::string& runRoot, const TCopyPlan& plan,
-                      TEngineLog& log, const std::atomic<bool>& stop) {
-    TArchiveRun run{job, plan.Mode, log, stop};
+                      TEngineLog& log, const std::atomic<bool>& stop, TRunProgress* progress) {
+    TArchiveRun run{job, plan.Mode, log, stop, progress};
     TArchiveSpec archive;
     archive.Path = AddPath(runRoot, job.ZipName);
     archive.SegmentSize = static_cast<uint64_t>(job.ZipSplitSize);
@@ -248,8 +251,9 @@ int StoreInOneArchive(const TBackupJobSpec& job, const std::string& runRoot, con
 }
 
 int StoreInFolderArchives(const TBackupJobSpec& job, const std::string& runRoot,
-                          const TCopyPlan& plan, TEngineLog& log, const std::atomic<bool>& stop) {
-    TArchiveRun run{job, plan.Mode, log, stop};
+                          const TCopyPlan& plan, TEngineLog& log, const std::atomic<bool>& stop,
+                          TRunProgress* progress) {
+    TArchiveRun run{job, plan.Mode, log, stop, progress};
     TBackupFolders folders(runRoot, job);
     std::map<std::string, TArchiveSpec> archives;
     for (const auto& folder : plan.DestFolders)

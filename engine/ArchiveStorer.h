@@ -12,6 +12,7 @@
 #include "engine/CopyPlan.h"
 #include "engine/EngineLog.h"
 #include "engine/JobSpec.h"
+#include "engine/RunProgress.h"
 
 #include <atomic>
 #include <string>
@@ -19,10 +20,13 @@
 namespace tx {
 
 // Both return the number of files read and stored; failures are logged as errors.
+// 'progress' (may be null) hears of every file as it is stored or kept.
 int StoreInOneArchive(const TBackupJobSpec& job, const std::string& runRoot, const TCopyPlan& plan,
-                      TEngineLog& log, const std::atomic<bool>& stop);
+                      TEngineLog& log, const std::atomic<bool>& stop,
+                      TRunProgress* progress = nullptr);
 // The folders of the folder archives take the permissions of their source folders.
 int StoreInFolderArchives(const TBackupJobSpec& job, const std::string& runRoot,
-                          const TCopyPlan& plan, TEngineLog& log, const std::atomic<bool>& stop);
+                          const TCopyPlan& plan, TEngineLog& log, const std::atomic<bool>& stop,
+                          TRunProgress* progress = nullptr);
 
 } // namespace tx

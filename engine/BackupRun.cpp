@@ -182,9 +182,9 @@ void ShowPhase(const TBackupRun& run, TRunPhase phase, const std::string& where 
 int Store(const TBackupRun& run, const TCopyPlan& plan) {
     switch (run.Job.Storage()) {
     case TStorage::ZipArchive:
-        return StoreInOneArchive(run.Job, run.RunRoot, plan, run.Log, run.Stop);
+        return StoreInOneArchive(run.Job, run.RunRoot, plan, run.Log, run.Stop, run.Progress);
     case TStorage::ZipPerFolder:
-        return StoreInFolderArchives(run.Job, run.RunRoot, plan, run.Log, run.Stop);
+        return StoreInFolderArchives(run.Job, run.RunRoot, plan, run.Log, run.Stop, run.Progress);
     default: {
         TBackupFolders folders(run.RunRoot, run.Job);
         PrepareFolders(run, plan, folders);

@@ -26,6 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using TForm = QMap<QString, QString>;
+
 // Bytes no compressor can shrink, made fast enough for hundreds of megabytes
 // (xorshift64*).
 void WriteNoise(const std::string& path, int64_t bytes, uint64_t seed) {
@@ -62,8 +64,8 @@ class TestEngineStatus : public QObject {
     std::string Dest() const { return Below("backup"); }
     std::string Log() const { return Below("files.log"); }
 
-    // A backup job of the source in gzip copies (the form that reads every byte).
-    void WriteJob(const std::string& source) const {
+    // A backup job of the source, in gzip copies unless 'form' says otherwise.
+    void WriteJob(const std::string& source, const TForm& form = {}) const {
         fs::create_directories(Below("jobs"));
         auto ini = TUnicodeIniFile::CreateForWrite(Job(), true);
         const std::pair<const char*, std::string> keys[] = {
@@ -71,6 +73,8 @@ class TestEngineStatus : public QObject {
             {"NoCompTypes", ""},     {"LogFile", "1"}, {"LogName", Log()}, {"DirCount", "1"}};
         for (const auto& [key, value] : keys)
             ini.WriteString("Global", key, value);
+        for (auto it = form.begin(); it != form.end(); ++it)
+            ini.WriteString("Global", it.key().toStdString(), it.value().toStdString());
         ini.WriteString("Dir000", "Enabled", "1");
         ini.WriteString("Dir000", "Source", source);
         ini.WriteString("Dir000", "BackupMode", "1");
@@ -107,11 +111,21 @@ private slots:
     }
     void cleanup() { FHome.reset(); }
 
+    void progressMovesDuringTheRun_data() {
+        QTest::addColumn<TForm>("form");
+        QTest::newRow("gzip copies") << TForm{};
+        QTest::newRow("one archive")
+            << TForm{{"CompressAsZip", "1"}, {"ZipArchive", "1"}, {"ZipName", "all.zip"}};
+        QTest::newRow("folder archives")
+            << TForm{{"CompressAsZip", "1"}, {"ZipArchive", "2"}, {"ZipName", "folder.zip"}};
+    }
+
     void progressMovesDuringTheRun() {
+        QFETCH(TForm, form);
         for (int i = 0; i < 24; ++i)
             WriteNoise(Source() + "/d" + std::to_string(i % 3) + "/f" + std::to_string(i), 1 << 20,
                        i + 1);
-        WriteJob(Source());
+        WriteJob(Source(), form);
         auto run = Start({"/prompt:wait"});
         std::vector<TRunSnapshot> seen;
         while (run->Running()) {

@@ -239,7 +239,7 @@ int RunJob(const TEngineOptions& options, const TEngineSettings& settings,
            const std::string& jobFile, TRunProgress* progress) {
     auto ini = TUnicodeIniFile::CreateForRead(jobFile);
     bool restore = IsRestoreJob(options, jobFile);
-    if (!ini.SectionExists(restore ? "Restore" : "Global")) {
+    if (ini.LoadError().empty() && !ini.SectionExists(restore ? "Restore" : "Global")) {
         ConsoleMessage(SafeFormat(_("Invalid task configuration: \"%s\" is no %s task file"),
                                   {jobFile, restore ? _("restore") : _("backup")}));
         return exInvalidJob;

@@ -44,11 +44,12 @@ TSpeed SpeedOf(const std::string& value) {
     return MatchSwitch(value, "fast") ? TSpeed::Fast : TSpeed::Normal;
 }
 
-// Options the status window reads; the engine knows them so as not to refuse them.
-bool IsWindowOption(const std::string& option) {
+// Options the status window reads, and the mark of a scheduled run that command lines of
+// scheduled tasks may carry: the engine knows them so as not to refuse them.
+bool IsOtherKnownOption(const std::string& option) {
     std::string value;
     return MatchValue(option, "wait", value) || MatchValue(option, "status", value) ||
-           MatchSwitch(option, "quiet");
+           MatchSwitch(option, "quiet") || MatchSwitch(option, "sched");
 }
 
 // Applies one option (without its leading "/" or "-"); false when it is none.
@@ -93,7 +94,7 @@ bool ApplyOption(const std::string& option, TEngineOptions& o) {
     else if (MatchSwitch(option, "version"))
         o.Version = true;
     else
-        return IsWindowOption(option);
+        return IsOtherKnownOption(option);
     return true;
 }
 

@@ -51,6 +51,12 @@ std::string CompareFiles(const std::string& copy, const std::string& source) {
     }
 }
 
+// The message of a zip failure with what went wrong: the kind of fault, the system's word.
+std::string ZipErrorText(const EZipError& e) {
+    std::string text = std::string(e.what()) + " (" + TransferErrorText(e.ZipError & 0xFFF) + ")";
+    return e.SysErrorMsg.empty() ? text : text + " " + e.SysErrorMsg;
+}
+
 // A private folder for expanded copies, removed with its contents at the end.
 class TScratch {
 public:
@@ -183,7 +189,7 @@ private:
                     CheckEntry(zip, path, entry, sourceOf(entry.Name), scratch);
             }
         } catch (const EZipError& e) {
-            Fail(path, std::string(e.what()) + (e.SysErrorMsg.empty() ? "" : " " + e.SysErrorMsg));
+            Fail(path, ZipErrorText(e));
         }
     }
 
@@ -199,8 +205,7 @@ private:
             }
         } catch (const EZipError& e) {
             unlink(scratch.File().c_str());
-            Fail(path + ": " + entry.Name,
-                 std::string(e.what()) + (e.SysErrorMsg.empty() ? "" : " " + e.SysErrorMsg));
+            Fail(path + ": " + entry.Name, ZipErrorText(e));
         }
     }
 

@@ -104,7 +104,7 @@ TEST_P(Verify, PassesIntactCopiesAndNamesADamagedOne) {
     before[rel] = Bytes(Dest())[rel];
     EXPECT_EQ(Engine(Quote(JobFile()) + " /verify"), 4) << lastOutput;
     EXPECT_NE(lastOutput.find(c.Named), std::string::npos) << lastOutput;
-    EXPECT_EQ(Bytes(Dest()), before) << "verification writes nothing into the backup";
+    EXPECT_TRUE(Bytes(Dest()) == before) << "verification writes nothing into the backup";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,6 +115,27 @@ INSTANTIATE_TEST_SUITE_P(
                    "Drv/PROFILE/Mail/Local Folders/Inbox.gz",
                    "Inbox.gz"},
         VerifyCase{"zipcopy", {}, "Drv/PROFILE/Mail/Local Folders/Inbox.zip", "Inbox.zip"},
+        VerifyCase{"plain",
+                   {{"Compress", "0"}, {"CompressAsZip", "0"}},
+                   "Drv/PROFILE/Mail/Local Folders/Inbox",
+                   "Inbox: differs from the source file"},
+        VerifyCase{"encrypted",
+                   {{"Compress", "0"},
+                    {"CompressAsZip", "0"},
+                    {"Encrypt", "3"},
+                    {"FixPassword", "1"},
+                    {"Password", Pwd()}},
+                   "Drv/PROFILE/Mail/Local Folders/Inbox.enc",
+                   "Inbox.enc"},
+        VerifyCase{
+            "encryptedgzip",
+            {{"CompressAsZip", "0"}, {"Encrypt", "2"}, {"FixPassword", "1"}, {"Password", Pwd()}},
+            "Drv/PROFILE/Mail/Local Folders/Inbox.gze",
+            "Inbox.gze"},
+        VerifyCase{"folderarchives",
+                   {{"ZipArchive", "2"}},
+                   "Drv/PROFILE/Mail/Local Folders/backup.zip",
+                   "backup.zip: Inbox"},
         VerifyCase{
             "aesonearchive",
             {{"ZipArchive", "1"}, {"Encrypt", "3"}, {"FixPassword", "1"}, {"Password", Pwd()}},
@@ -196,6 +217,28 @@ INSTANTIATE_TEST_SUITE_P(
                                 "unzip -Z1 backup.zip | grep -v '/$'",
                                 "7z t backup.zip"}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// A folder the engine cannot read may hold files whose entries would otherwise go: a
+// cleanup that cannot see every source file removes nothing.
+TEST_F(EngineTest, CleanupThatCannotReadASourceFolderRemovesNothing) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the engine as another user";
+    MakeProfile();
+    WriteBackupJob({{"CompressAsZip", "0"}});
+    ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
+    auto before = Bytes(Dest());
+    std::string locked = Profile() + "/Mail";
+    ASSERT_EQ(Shell("chmod 0755 " + Quote(home.Path().string()) + " && chown -R 65534:65534 " +
+                    Quote(home.Path().string()) + " && chown 0:0 " + Quote(locked) +
+                    " && chmod go= " + Quote(locked)),
+              0);
+    EXPECT_EQ(Engine(Quote(JobFile()) + " /clean",
+                     "setpriv --reuid=65534 --regid=65534 --clear-groups -- "),
+              4)
+        << lastOutput;
+    EXPECT_NE(lastOutput.find("Nothing is removed"), std::string::npos) << lastOutput;
+    EXPECT_TRUE(Bytes(Dest()) == before) << "nothing is removed";
+}
 
 // Starts the engine in the background; its process id is written to pidFile.
 std::thread StartEngine(const std::string& args, const std::string& pidFile, int& rc) {

@@ -232,7 +232,7 @@ int RestoreJob(const TEngineOptions& options, const TEngineSettings& settings,
         log.Error(SafeFormat(_("Invalid task configuration: %s"), {invalid}));
         return exInvalidJob;
     }
-    return RunRestore(job, log, gStop);
+    return RunRestore(job, log, gStop, progress);
 }
 
 int RunJob(const TEngineOptions& options, const TEngineSettings& settings,

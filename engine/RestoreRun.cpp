@@ -1,5 +1,6 @@
 #include "engine/RestoreRun.h"
 
+#include "engine/RunProgress.h"
 #include "formats/FileErrors.h"
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
@@ -23,8 +24,9 @@ namespace {
 // restored still encrypted.
 class TEnginePrompts : public RestorePrompts {
 public:
-    TEnginePrompts(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bool>& stop)
-        : FJob(job), FLog(log), FStop(stop) {}
+    TEnginePrompts(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bool>& stop,
+                   TRunProgress* progress)
+        : FJob(job), FLog(log), FStop(stop), FProgress(progress) {}
 
     TPasswordAnswer AskPassword(const std::string&, const std::string& prompt, bool,
                                 std::string& password) override {
@@ -41,6 +43,15 @@ public:
     void ShowInformation(const std::string& text) override { FLog.Info(text); }
     void ShowErrorDetails(const std::string&, const std::string&,
                           const std::vector<std::string>&) override {}
+    // A status window shows the file and counts the files done (one counter text each).
+    void ShowFile(const std::string& name) override {
+        if (FProgress)
+            FProgress->SetCurrentFile(name);
+    }
+    void ShowCounter(const std::string&) override {
+        if (FProgress)
+            FProgress->FileDone();
+    }
     bool ScanStopped() override { return FStop; }
     void ProcessEvents() override {
         if (FStop && !FStopped && FRun) {
@@ -54,6 +65,7 @@ private:
     const TRestoreJobSpec& FJob;
     TEngineLog& FLog;
     const std::atomic<bool>& FStop;
+    TRunProgress* FProgress;
     TRestoreRun* FRun = nullptr;
     bool FPasswordGiven = false;
     bool FStopped = false;
@@ -158,8 +170,10 @@ std::string Replaced(std::string line, const std::string& from, const std::strin
 
 // Runs the restore into the staging folder; true when it ended without errors.
 bool RestoreStaged(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bool>& stop,
-                   const TStagedTarget& stage) {
-    TEnginePrompts prompts(job, log, stop);
+                   const TStagedTarget& stage, TRunProgress* progress) {
+    TEnginePrompts prompts(job, log, stop, progress);
+    if (progress)
+        progress->SetPhase(TRunPhase::Restoring);
     TRestoreRun run(prompts, "Tresorix", _("Restore"));
     prompts.Attach(&run);
     run.Options.Overwrite.Mode = OverwriteMode(job.Overwrite);
@@ -192,7 +206,8 @@ int CommitStaged(const TRestoreJobSpec& job, TEngineLog& log, TStagedTarget& sta
 
 } // namespace
 
-int RunRestore(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bool>& stop) {
+int RunRestore(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bool>& stop,
+               TRunProgress* progress) {
     if (!SourceExists(job)) {
         log.Error(SafeFormat(_("Source directory not found: %s"), {job.Source}));
         return 3;
@@ -215,7 +230,7 @@ int RunRestore(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bo
                   SystemErrorText(stage.Error()));
         return 4;
     }
-    bool complete = RestoreStaged(job, log, stop, stage);
+    bool complete = RestoreStaged(job, log, stop, stage, progress);
     if (stop)
         return 5;
     if (complete)

@@ -13,7 +13,10 @@
 
 namespace tx {
 
-// The engine's exit code for the run.
-int RunRestore(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bool>& stop);
+class TRunProgress;
+
+// The engine's exit code for the run. 'progress' (may be null) hears of each file.
+int RunRestore(const TRestoreJobSpec& job, TEngineLog& log, const std::atomic<bool>& stop,
+               TRunProgress* progress = nullptr);
 
 } // namespace tx

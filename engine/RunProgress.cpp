@@ -18,6 +18,7 @@ void TRunProgress::SetPhase(TRunPhase phase) {
     std::lock_guard lock(FMutex);
     FState.Phase = phase;
     FState.CurrentFile.clear();
+    FState.Restore = FState.Restore || phase == TRunPhase::Restoring;
 }
 
 void TRunProgress::SetCurrentFile(const std::string& path) {

@@ -17,6 +17,7 @@ struct TRunSnapshot {
     std::string JobName;
     std::string LogPath;
     TRunPhase Phase = TRunPhase::Starting;
+    bool Restore = false; // a restore run: no totals, files are counted as they are done
     std::string CurrentFile;
     int64_t FilesDone = 0;
     int64_t FilesTotal = 0; // known once the sources are scanned

@@ -92,6 +92,8 @@ QString OutcomeText(int exitCode) {
 
 // Other words than the log's summary line, whose text the log keeps in English.
 QString SummaryText(const TRunSnapshot& s) {
+    if (s.Restore)
+        return Format("%d files processed, %d errors", {s.FilesDone, s.Errors});
     QString text =
         Format("%d files copied, %d unchanged, %d errors", {s.Copied, s.Unchanged, s.Errors});
     if (s.Removed > 0)
@@ -205,15 +207,24 @@ void TStatusWindow::Refresh() {
 }
 
 void TStatusWindow::ShowCounts(const TRunSnapshot& s) {
-    lblFiles->setText(Format("%s of %s", {QLocale().toString(qint64(s.FilesDone)).toStdString(),
-                                          QLocale().toString(qint64(s.FilesTotal)).toStdString()}));
-    lblBytes->setText(
-        Format("%s of %s", {Bytes(s.BytesDone).toStdString(), Bytes(s.BytesTotal).toStdString()}));
+    QLocale locale;
+    if (s.Restore) {
+        lblFiles->setText(locale.toString(qint64(s.FilesDone)));
+        lblBytes->setText(QStringLiteral("–"));
+    } else {
+        lblFiles->setText(
+            Format("%s of %s", {locale.toString(qint64(s.FilesDone)).toStdString(),
+                                locale.toString(qint64(s.FilesTotal)).toStdString()}));
+        lblBytes->setText(Format(
+            "%s of %s", {Bytes(s.BytesDone).toStdString(), Bytes(s.BytesTotal).toStdString()}));
+    }
     double part = s.BytesTotal > 0   ? double(s.BytesDone) / double(s.BytesTotal)
                   : s.FilesTotal > 0 ? double(s.FilesDone) / double(s.FilesTotal)
                                      : 0.0;
-    if (s.Phase == TRunPhase::Finished && s.FilesDone == s.FilesTotal)
+    if (s.Phase == TRunPhase::Finished && s.FilesDone >= s.FilesTotal)
         part = 1.0;
+    // A restore knows no total in advance: the bar only shows that it works.
+    pbProgress->setMaximum(s.Restore && s.Phase != TRunPhase::Finished ? 0 : kBarSteps);
     pbProgress->setValue(static_cast<int>(part * kBarSteps));
 }
 

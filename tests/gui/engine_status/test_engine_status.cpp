@@ -160,6 +160,28 @@ private slots:
         QCOMPARE(opened.toStdString(), Log());
     }
 
+    void restoreCountsItsFiles() {
+        for (int i = 0; i < 5; ++i)
+            test::WriteBytes(Source() + "/f" + std::to_string(i), std::string(1000, 'x'));
+        WriteJob(Source());
+        QVERIFY(Ended(*Start({"/prompt:quiet"})));
+        auto ini = TUnicodeIniFile::CreateForWrite(Below("jobs/files.rsj"), true);
+        ini.WriteString("Restore", "Source", Dest());
+        ini.WriteString("Restore", "DestDir", Below("restored"));
+        ini.WriteInteger("Restore", "UnCompress", 1);
+        ini.WriteInteger("Restore", "LogFile", 1);
+        ini.WriteString("Restore", "LogName", Log());
+        ini.UpdateFile();
+        TStatusRun run({Below("jobs/files.rsj"), "/prompt:wait"});
+        run.Start();
+        QVERIFY(Ended(run));
+        TRunSnapshot s = run.Progress().Snapshot();
+        QCOMPARE(s.ExitCode, int(exOk));
+        QVERIFY(s.Restore);
+        QCOMPARE(s.FilesDone, 5);
+        QCOMPARE(Text(run.Window(), "lblSummary"), QString("5 files processed, 0 errors"));
+    }
+
     void stopEndsTheRunInsideALargeFile() {
         const int64_t size = int64_t(400) << 20;
         WriteNoise(Source() + "/large.bin", size, 7);

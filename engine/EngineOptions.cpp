@@ -127,6 +127,11 @@ TEngineOptions ParseEngineOptions(const std::vector<std::string>& args) {
     return options;
 }
 
+bool RunsJobHere(const TEngineOptions& o) {
+    return !o.Help && !o.Version && o.Unknown.empty() && !o.JobFiles.empty() && !o.Edit &&
+           !(o.Parallel && o.JobFiles.size() > 1);
+}
+
 std::string EngineUsage() {
     return _("Usage: tresorix JOB... [options]\n"
              "Runs backup jobs (.buj), restore jobs (.rsj), verification jobs (.vfj) and\n"

@@ -51,6 +51,10 @@ struct TEngineOptions {
 
 TEngineOptions ParseEngineOptions(const std::vector<std::string>& args);
 
+// Whether this process runs a job itself and has a run to show: not for help, version, a
+// refused command line, the job editor, or jobs handed to processes of their own.
+bool RunsJobHere(const TEngineOptions& options);
+
 // The usage text of "--help".
 std::string EngineUsage();
 

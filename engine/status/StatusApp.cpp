@@ -61,7 +61,7 @@ void FinishWithoutDisplay() {
 }
 
 bool WantsWindow(const std::vector<std::string>& args) {
-    return !ParseEngineOptions(args).Edit &&
+    return RunsJobHere(ParseEngineOptions(args)) &&
            ParseStatusOptions(args).Prompt != TPromptMode::Quiet && PersonCanSee();
 }
 

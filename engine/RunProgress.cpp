@@ -37,6 +37,12 @@ void TRunProgress::AddBytes(int64_t bytes) {
     FState.BytesDone += bytes;
 }
 
+void TRunProgress::AddBytesOf(const std::string& path, int64_t bytes) {
+    std::lock_guard lock(FMutex);
+    FState.BytesDone += bytes;
+    FState.CurrentFile = path;
+}
+
 void TRunProgress::FileDone() {
     std::lock_guard lock(FMutex);
     ++FState.FilesDone;
@@ -68,7 +74,7 @@ TRunSnapshot TRunProgress::Snapshot() const {
 }
 
 TFileBytes::TFileBytes(TRunProgress* progress, const std::string& path, int64_t size)
-    : FProgress(progress), FSize(size) {
+    : FProgress(progress), FPath(path), FSize(size) {
     if (FProgress)
         FProgress->SetCurrentFile(path);
 }
@@ -77,14 +83,16 @@ void TFileBytes::Reached(int64_t bytes) {
     bytes = std::min(bytes, FSize);
     if (!FProgress || bytes <= FCounted)
         return;
-    FProgress->AddBytes(bytes - FCounted);
+    FProgress->AddBytesOf(FPath, bytes - FCounted);
     FCounted = bytes;
 }
 
 void TFileBytes::Finish() {
-    Reached(FSize);
-    if (FProgress)
-        FProgress->FileDone();
+    if (!FProgress)
+        return;
+    FProgress->AddBytes(FSize - FCounted);
+    FCounted = FSize;
+    FProgress->FileDone();
 }
 
 } // namespace tx

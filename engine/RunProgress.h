@@ -43,6 +43,8 @@ public:
     // The files (and their bytes) found to be processed.
     void AddToTotal(int64_t files, int64_t bytes);
     void AddBytes(int64_t bytes);
+    // Bytes of the file at 'path' done: it becomes the current file.
+    void AddBytesOf(const std::string& path, int64_t bytes);
     void FileDone();
     void AddError(const std::string& text);
     void SetCounts(int copied, int unchanged, int removed);
@@ -68,6 +70,7 @@ public:
 
 private:
     TRunProgress* FProgress;
+    std::string FPath;
     int64_t FSize;
     int64_t FCounted = 0;
 };

@@ -3,7 +3,6 @@
 # on and a finished run, in English and German, in <build>/screenshots (build/ or
 # $BUILD_DIR). Needs xvfb-run, xdotool and ImageMagick.
 set -euo pipefail
-[ -n "${TX_TRACE:-}" ] && set -x
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
 out=$build/screenshots
@@ -42,7 +41,7 @@ if [ "${1:-}" = "--inside" ]; then
     wid=$(window_of)
     sleep 1.5
     import -window root "$out/status-$lang-finished.png"
-    xdotool windowclose "$wid" 2>/dev/null || kill "$pid"
+    xdotool windowfocus "$wid" key Escape
     wait "$pid" || true
     exit 0
 fi

@@ -69,6 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"shorthelp", "-h", 0, "Usage: tresorix"},
                       LineCase{"slashquestion", "/?", 0, "Usage: tresorix"},
                       LineCase{"helpabbreviated", "JOB /he", 0, "Usage: tresorix"},
+                      // Without a backup there is nothing to verify or clean: neither
+                      // run makes the destination that a backup would make.
+                      LineCase{"verifyabbreviated", "JOB /verif", 2, "Destination path not found"},
+                      LineCase{"cleanabbreviated", "JOB -cl", 2, "Destination path not found"},
                       LineCase{"version", "--version", 0, "tresorix "},
                       LineCase{"unknown", "JOB /frobnicate", 6, "Unknown option: /frobnicate"},
                       LineCase{"unknownvalue", "JOB -colour:red", 6, "Unknown option: -colour:red"},
@@ -293,6 +297,19 @@ TEST_F(EngineTest, ParallelRunsJobsSideBySideEachWithItsLog) {
         EXPECT_NE(LogText(job).find("0 errors"), std::string::npos) << job;
     // The exit code is the worst of all.
     EXPECT_EQ(Engine(Quote(JobFile("mv-one.buj")) + " nosuchjob.buj /parallel"), 1) << lastOutput;
+}
+
+TEST_F(EngineTest, SettingsFileNamesTheJobFolderAndTheLogFolder) {
+    MakeProfile();
+    WriteBackupJob({{"CompressAsZip", "0"}, {"LogFile", "0"}});
+    std::string settings = home.Below("other/engine.ini");
+    WriteFile(settings,
+              "[Config]\nJobDir=" + home.Below("jobs") + "\nProtDir=" + home.Below("logs") + "\n");
+    EXPECT_EQ(Engine("mv-test.buj /ini:" + Quote(settings) + " /logmode:2 /speed:fast"), 0)
+        << lastOutput;
+    std::ifstream in(home.Below("logs/mv-test.log"));
+    std::string log((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(log.find("prefs.js.gz"), std::string::npos) << "a long log: " << log;
 }
 
 struct EndCase {

@@ -60,7 +60,7 @@ TEST_P(CommandLine, AnswersWithExitCodeAndMessage) {
             args.replace(at, word.size(), Quote(path));
     EXPECT_EQ(Engine(args), c.Exit) << lastOutput;
     EXPECT_NE(lastOutput.find(c.Says), std::string::npos) << lastOutput;
-    EXPECT_FALSE(fs::exists(Dest() + "/Drv")) << "nothing is backed up";
+    EXPECT_FALSE(fs::exists(Dest())) << "no run touches the destination";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -35,6 +35,8 @@ TStatusOptions ParseStatusOptions(const std::vector<std::string>& args) {
             options.WaitSeconds = std::max(0, OptionInteger(value, 5));
         else if (MatchValue(*option, "status", value))
             options.OnTop = MatchSwitch(value, "ontop");
+        else if (MatchSwitch(*option, "quiet"))
+            options.Prompt = TPromptMode::Quiet;
     }
     return options;
 }

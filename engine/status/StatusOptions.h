@@ -7,7 +7,7 @@
 
 namespace tx {
 
-// prompt:wait, delay, quiet, error, silent.
+// prompt:wait, delay, quiet, error, silent (the word "quiet" alone as well).
 enum class TPromptMode { Wait, Delay, Quiet, Error, Silent };
 
 struct TStatusOptions {

@@ -220,6 +220,8 @@ private slots:
                                << false;
         QTest::newRow("quiet, errors")
             << QStringList{"/prompt:quiet"} << true << false << false << false;
+        QTest::newRow("quiet as a word")
+            << QStringList{"/quiet"} << false << false << false << false;
         QTest::newRow("error, none")
             << QStringList{"/prompt:error", "/wait:1"} << false << true << false << false;
         QTest::newRow("error, errors")

@@ -218,8 +218,6 @@ bool SameFileTime(int64_t a, int64_t b, int span, bool ignoreDst) {
     return d <= span || (ignoreDst && (d > 3600 ? d - 3600 : 3600 - d) <= span);
 }
 
-// A folder below another source that exists holds nothing to copy while it is missing
-// (a profile without calendar data, say); it is no error.
 bool BelowExistingSource(const TBackupJobSpec& job, const std::string& dir) {
     return std::any_of(job.Sources.begin(), job.Sources.end(), [&](const TSourceSpec& s) {
         return dir.size() > s.Source.size() && dir.compare(0, s.Source.size(), s.Source) == 0 &&

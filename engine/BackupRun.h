@@ -27,6 +27,10 @@ struct TBackupRun {
 // The engine's exit code: 0 success, 3 a source folder was missing, 4 errors, 5 stopped.
 int RunBackup(const TBackupRun& run);
 
+// A folder below another source that exists holds nothing to copy while it is missing
+// (a profile without calendar data, say); it is no error.
+bool BelowExistingSource(const TBackupJobSpec& job, const std::string& dir);
+
 // Two file times (Unix seconds) count as equal when they differ by at most 'span'
 // seconds, or, with 'ignoreDst', by one hour give or take 'span'.
 bool SameFileTime(int64_t a, int64_t b, int span, bool ignoreDst);

@@ -2,6 +2,7 @@
 
 #include "engine/ArchiveCarryOver.h"
 #include "engine/ArchiveStorer.h"
+#include "engine/BackupRun.h"
 #include "engine/CopyPlan.h"
 #include "engine/DestinationLayout.h"
 #include "engine/SyncDestination.h"
@@ -114,6 +115,8 @@ int RunClean(const TBackupJobSpec& job, const std::string& destRoot, const std::
     bool sourceMissing = false;
     TArchiveClean archives{job, runRoot, log, {}, {}};
     for (const auto& source : job.Sources) {
+        if (!DirectoryExists(source.Source) && BelowExistingSource(job, source.Source))
+            continue; // its copies go with the folder, as the source above it shows
         if (!DirectoryExists(source.Source)) {
             log.Error(SafeFormat(_("Source directory not found: %s"), {source.Source}));
             sourceMissing = true;

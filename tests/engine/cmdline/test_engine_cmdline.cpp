@@ -222,6 +222,20 @@ INSTANTIATE_TEST_SUITE_P(
                                 "7z t backup.zip"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
+// A source below another one (a profile's calendar data) that is gone is no missing disk:
+// its copies go like those of any folder of the source above it.
+TEST_F(EngineTest, CleanupRemovesTheCopiesOfAGoneSourceBelowAnother) {
+    MakeProfile();
+    WriteBackupJob({{"CompressAsZip", "0"}});
+    ASSERT_EQ(Engine(Quote(JobFile())), 0) << lastOutput;
+    std::string stored = StoredProfile(Dest()) + "/calendar-data/local.sqlite.gz";
+    ASSERT_TRUE(fs::exists(stored));
+    fs::remove_all(Profile() + "/calendar-data");
+    EXPECT_EQ(Engine(Quote(JobFile()) + " /clean"), 0) << lastOutput;
+    EXPECT_FALSE(fs::exists(stored));
+    EXPECT_TRUE(fs::exists(StoredProfile(Dest()) + "/prefs.js.gz"));
+}
+
 // A folder the engine cannot read may hold files whose entries would otherwise go: a
 // cleanup that cannot see every source file removes nothing.
 TEST_F(EngineTest, CleanupThatCannotReadASourceFolderRemovesNothing) {

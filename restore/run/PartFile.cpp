@@ -5,28 +5,29 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tx::Internal {
 
 TPartFile::TPartFile(std::string dest) : dest_(std::move(dest)) {
-    // Short, so that it fits where the destination's own name just fits.
-    folder_ = AddPath(ExtractFileDir(dest_), ".txpart-XXXXXX");
-    if (mkdtemp(folder_.data())) {
-        temp_ = AddPath(folder_, ExtractFileName(dest_));
-    } else {
+    // Short, so that it fits where the destination's own name just fits. The name is
+    // taken exclusively and given back at once: the worker makes the file anew there.
+    temp_ = AddPath(ExtractFileDir(dest_), ".txpart-XXXXXX");
+    int fd = mkostemp(temp_.data(), O_CLOEXEC);
+    if (fd < 0) {
         error_ = esError | ekCreate;
-        folder_.clear();
+        temp_.clear();
+        return;
     }
+    close(fd);
+    unlink(temp_.c_str());
 }
 
 TPartFile::~TPartFile() {
-    if (folder_.empty())
-        return;
-    if (!committed_)
+    if (!temp_.empty() && !committed_)
         unlink(temp_.c_str());
-    rmdir(folder_.c_str());
 }
 
 uint32_t TPartFile::Commit() {

@@ -1,11 +1,10 @@
 #pragma once
-// A restored file is written into a private folder beside its destination and renamed
+// A restored file is written under a temporary name beside its destination and renamed
 // over the destination only once it is complete, so that a failed, skipped or stopped
-// restore leaves an existing file as it was and no half-written file behind. The folder
-// is made new with an unpredictable name and mode 0700: nobody else can put a link where
-// the worker writes, and times and modes set by name there reach the restored file only.
-// Renaming replaces whatever has the final name (a link is replaced, never written
-// through).
+// restore leaves an existing file as it was and no half-written file behind. The name is
+// unpredictable and the worker creates the file anew without following a link; times
+// and modes are set on the open file. Renaming replaces whatever has the final name (a
+// link is replaced, never written through).
 
 #include <cstdint>
 #include <string>
@@ -15,12 +14,12 @@ namespace tx::Internal {
 class TPartFile {
 public:
     explicit TPartFile(std::string dest);
-    // Removes the temporary file and its folder unless it was committed.
+    // Removes the temporary file unless it was committed.
     ~TPartFile();
     TPartFile(const TPartFile&) = delete;
     TPartFile& operator=(const TPartFile&) = delete;
 
-    // 0, or the transfer error code of a private folder that could not be made.
+    // 0, or the transfer error code of a temporary name that could not be taken.
     uint32_t Error() const { return error_; }
     // Where the worker writes; empty when Error() is set.
     const std::string& Name() const { return temp_; }
@@ -30,7 +29,6 @@ public:
 
 private:
     std::string dest_;
-    std::string folder_;
     std::string temp_;
     uint32_t error_ = 0;
     bool committed_ = false;

@@ -273,7 +273,7 @@ std::string ChildCommand(const std::vector<std::string>& args, const std::string
     for (const auto& arg : args) {
         TEngineOptions one = ParseEngineOptions({arg});
         if (one.JobFiles.empty() && one.EndAction == paNone && !one.Parallel)
-            command += " " + QuoteArgument(arg);
+            command.append(" ").append(QuoteArgument(arg));
     }
     return command;
 }

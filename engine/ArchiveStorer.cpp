@@ -86,10 +86,10 @@ struct TContents {
     }
 };
 
-TContents Decide(const TArchiveRun& run, const TArchiveSpec& spec, TOldArchive& old) {
+TContents Decide(const TArchiveRun& run, const TArchiveSpec& wanted, TOldArchive& old) {
     TContents c;
     std::set<std::string> named;
-    for (const auto& t : spec.Listed) {
+    for (const auto& t : wanted.Listed) {
         named.insert(t.Name);
         const TPkHeader* previous = old.Find(t.Name);
         if (run.Mode == TRunMode::Normal && previous && EntryIsCurrent(*previous, *t.Task)) {
@@ -101,7 +101,7 @@ TContents Decide(const TArchiveRun& run, const TArchiveSpec& spec, TOldArchive& 
     // A file left out keeps the entry it has (read anew when that entry no longer suits
     // the job); an archive of changes alone (a new backup folder of the run) holds none
     // for it, like a folder of per-file copies.
-    for (const auto& t : spec.Unchanged) {
+    for (const auto& t : wanted.Unchanged) {
         named.insert(t.Name);
         if (const TPkHeader* previous = old.Find(t.Name))
             c.AddCarried(t.Name, previous);
@@ -118,14 +118,14 @@ TContents Decide(const TArchiveRun& run, const TArchiveSpec& spec, TOldArchive& 
 
 // Nothing to read and every old entry kept, names hidden or not as the job asks: the old
 // archive is the new one.
-bool SameAsOld(const TArchiveRun& run, const TContents& c, const TArchiveSpec& spec,
+bool SameAsOld(const TArchiveRun& run, const TContents& c, const TArchiveSpec& wanted,
                const TOldArchive& old) {
     bool hidden = run.Job.ZipEncryptNames && run.Job.Encrypt > 0;
     bool namesAsAsked = std::all_of(old.Files().begin(), old.Files().end(), [&](const auto& f) {
         return ((f.second.GpFlag & ZipFormat::kFlagEncName) != 0) == hidden;
     });
     return old.Exists() && c.Fresh.empty() && c.Carried.size() == old.Files().size() &&
-           std::set<std::string>(spec.Folders.begin(), spec.Folders.end()) == old.Folders() &&
+           std::set<std::string>(wanted.Folders.begin(), wanted.Folders.end()) == old.Folders() &&
            namesAsAsked;
 }
 
@@ -134,7 +134,7 @@ unsigned Cores() {
 }
 
 // Writes the entries into zip; returns the number of files read and stored.
-int WriteEntries(const TArchiveRun& run, TZipWrite& zip, const TArchiveSpec& spec,
+int WriteEntries(const TArchiveRun& run, TZipWrite& zip, const TArchiveSpec& wanted,
                  const TContents& c, const TOldArchive& old) {
     TEntryCompressor compressor(
         c.Fresh, [&](const TCopyTask& t) { return CompressesType(run.Job, t.SourcePath); }, Cores(),
@@ -156,10 +156,10 @@ int WriteEntries(const TArchiveRun& run, TZipWrite& zip, const TArchiveSpec& spe
         }
         zip.AddPrepared(name, *entry->Data, entry->USize, entry->Crc,
                         EntryOptions(task, entry->Deflated));
-        run.Log.Detail(task.SourcePath + " => " + spec.Path + ":" + name);
+        run.Log.Detail(task.SourcePath + " => " + wanted.Path + ":" + name);
         ++stored;
     }
-    for (const auto& folder : spec.Folders)
+    for (const auto& folder : wanted.Folders)
         zip.AddDirectory(folder);
     if (run.Stop)
         throw EZipError(_("Terminated by user"), ekUserBreak);
@@ -167,38 +167,38 @@ int WriteEntries(const TArchiveRun& run, TZipWrite& zip, const TArchiveSpec& spe
 }
 
 // Writes the archive anew and swaps it in; returns the number of files read and stored.
-int Replace(const TArchiveRun& run, const TArchiveSpec& spec, const TContents& c,
+int Replace(const TArchiveRun& run, const TArchiveSpec& wanted, const TContents& c,
             const TOldArchive& old) {
-    TArchiveReplacement replacement(spec.Path);
+    TArchiveReplacement replacement(wanted.Path);
     const TBackupJobSpec& job = run.Job;
     TZipWrite zip(replacement.NewName(), job.Encrypt > 0 ? job.Password : std::string(),
-                  job.Encrypt, job.ZipEncryptNames, spec.SegmentSize);
+                  job.Encrypt, job.ZipEncryptNames, wanted.SegmentSize);
     zip.SetStopFlag(&run.Stop);
-    int stored = WriteEntries(run, zip, spec, c, old);
+    int stored = WriteEntries(run, zip, wanted, c, old);
     zip.Close();
     std::string error;
     if (!replacement.Commit(c.OthersMayRead ? 0644 : 0600, error)) {
-        run.Log.Error(SafeFormat(_("Could not rename \"%s\""), {spec.Path}) + ": " + error);
+        run.Log.Error(SafeFormat(_("Could not rename \"%s\""), {wanted.Path}) + ": " + error);
         return 0;
     }
     return stored;
 }
 
-int WriteArchive(const TArchiveRun& run, const TArchiveSpec& spec) {
-    RecoverArchive(spec.Path);
+int WriteArchive(const TArchiveRun& run, const TArchiveSpec& wanted) {
+    RecoverArchive(wanted.Path);
     for (bool useOld : {true, false}) {
-        TOldArchive old(spec.Path, run.Job, useOld);
-        TContents contents = Decide(run, spec, old);
-        if (SameAsOld(run, contents, spec, old)) {
-            SetArchiveMode(spec.Path, contents.OthersMayRead ? 0644 : 0600);
+        TOldArchive old(wanted.Path, run.Job, useOld);
+        TContents contents = Decide(run, wanted, old);
+        if (SameAsOld(run, contents, wanted, old)) {
+            SetArchiveMode(wanted.Path, contents.OthersMayRead ? 0644 : 0600);
             return 0;
         }
         try {
-            return Replace(run, spec, contents, old);
+            return Replace(run, wanted, contents, old);
         } catch (const EZipError& e) {
             if (run.Stop)
                 return 0;
-            run.Log.Error(spec.Path + ": " + e.what() +
+            run.Log.Error(wanted.Path + ": " + e.what() +
                           (e.SysErrorMsg.empty() ? "" : " " + e.SysErrorMsg));
             // The old archive could not be read: the new one is made from the files alone.
             if (ErrorKind(e.ZipError) != ekRead || !useOld)

@@ -212,10 +212,10 @@ void WriteEditedJob(const TEditedJob& job, TMemIniFile& ini) {
 }
 
 std::string CheckEditedJob(const TMemIniFile& ini) {
-    TBackupJobSpec spec;
-    if (std::string why = ReadBackupJob(ini, spec); !why.empty())
+    TBackupJobSpec shown;
+    if (std::string why = ReadBackupJob(ini, shown); !why.empty())
         return why;
-    for (const TSourceSpec& source : spec.Sources)
+    for (const TSourceSpec& source : shown.Sources)
         if (source.BackupMode == 0 && source.IncludeTypes.empty())
             return SafeFormat(_("No file types to back up in \"%s\""), {source.Source});
     return {};

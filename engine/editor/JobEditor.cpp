@@ -237,12 +237,12 @@ void TJobEditor::UpdateControlStates() {
 }
 
 void TJobEditor::UpdateStorageText() {
-    TBackupJobSpec spec;
-    spec.Compress = cbCompress->isChecked();
-    spec.CompressAsZip = cbCompressAsZip->isChecked();
-    spec.ZipArchive = cbxZipArchive->currentIndex();
+    TBackupJobSpec shown;
+    shown.Compress = cbCompress->isChecked();
+    shown.CompressAsZip = cbCompressAsZip->isChecked();
+    shown.ZipArchive = cbxZipArchive->currentIndex();
     const char* text = "";
-    switch (spec.Storage()) {
+    switch (shown.Storage()) {
     case TStorage::Plain:
         text = "Every file is stored as a plain copy.";
         break;
@@ -264,9 +264,9 @@ void TJobEditor::UpdateStorageText() {
 
 // Where the engine puts the selected source, today.
 void TJobEditor::UpdateDestinationText() {
-    TBackupJobSpec spec;
-    spec.DriveId = Text(edDriveId);
-    spec.DestMode = cbxDestMode->currentIndex();
+    TBackupJobSpec shown;
+    shown.DriveId = Text(edDriveId);
+    shown.DestMode = cbxDestMode->currentIndex();
     const std::string source = Text(edSource);
     const std::string dest = ExcludeTrailingPathDelimiter(
         ExpandDestination(ResolvedPath(Text(edDestination), {}), Text(edVolume), 1));
@@ -276,7 +276,7 @@ void TJobEditor::UpdateDestinationText() {
     }
     lblDestination->setText(
         QStr(SafeFormat(_("Example: the source \"%s\" is backed up into \"%s\"."),
-                        {source, DestinationFolder(dest, spec, source)})));
+                        {source, DestinationFolder(dest, shown, source)})));
 }
 
 bool TJobEditor::SelectFolder(std::string_view title, const std::string& start,

@@ -4,13 +4,10 @@
 #include "formats/SafeFormat.h"
 #include "platform/Translation.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace tx {
@@ -39,28 +36,22 @@ std::string LockFolder() {
     return "/tmp";
 }
 
-} // namespace
-
-TJobLock::TJobLock(const std::string& jobFile) {
-    std::string path = LockFolder() + "/tresorix-" + std::to_string(getuid()) + "-" +
-                       HashText(RealPath(jobFile)) + ".lock";
-    FFd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (FFd < 0) {
-        FWhy = SafeFormat(_("Could not open \"%s\": %s"), {path, SystemErrorText(errno)});
-        return;
-    }
-    if (flock(FFd, LOCK_EX | LOCK_NB) == 0)
-        return;
-    FBusy = errno == EWOULDBLOCK;
-    if (FBusy)
-        FWhy = SafeFormat(_("The task is running already: %s"), {jobFile});
-    else
-        FWhy = SafeFormat(_("Could not lock \"%s\": %s"), {path, SystemErrorText(errno)});
+// The lock file of a job: named after the job file's real path.
+std::string LockPath(const std::string& jobFile) {
+    return LockFolder() + "/tresorix-" + std::to_string(getuid()) + "-" +
+           HashText(RealPath(jobFile)) + ".lock";
 }
 
-TJobLock::~TJobLock() {
-    if (FFd >= 0)
-        close(FFd);
+} // namespace
+
+TJobLock::TJobLock(const std::string& jobFile) : FLock(LockPath(jobFile)) {
+    FBusy = FLock.Busy();
+    if (FBusy)
+        FWhy = SafeFormat(_("The task is running already: %s"), {jobFile});
+    else if (FLock.Error() != 0)
+        FWhy = SafeFormat(FLock.Opened() ? _("Could not lock \"%s\": %s")
+                                         : _("Could not open \"%s\": %s"),
+                          {LockPath(jobFile), SystemErrorText(FLock.Error())});
 }
 
 } // namespace tx

@@ -3,6 +3,8 @@
 // file's real path, in the user's runtime folder ($XDG_RUNTIME_DIR, else the temporary
 // folder). The system releases it when the process ends, however it ends.
 
+#include "platform/FileLock.h"
+
 #include <string>
 
 namespace tx {
@@ -10,7 +12,6 @@ namespace tx {
 class TJobLock {
 public:
     explicit TJobLock(const std::string& jobFile);
-    ~TJobLock();
     TJobLock(const TJobLock&) = delete;
     TJobLock& operator=(const TJobLock&) = delete;
 
@@ -21,7 +22,7 @@ public:
     const std::string& Why() const { return FWhy; }
 
 private:
-    int FFd = -1;
+    TFileLock FLock;
     bool FBusy = false;
     std::string FWhy;
 };

@@ -1,9 +1,6 @@
 #include "mailvor/InstanceLock.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,23 +28,7 @@ std::string UserRuntimeFolder() {
     return IsPrivateFolder(folder) ? folder : std::string();
 }
 
-TInstanceLock::TInstanceLock(const std::string& folder) : FFolder(folder) {
-    if (folder.empty())
-        return;
-    const std::string file = folder + "/Mailvor.lock";
-    FHandle = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (FHandle < 0)
-        return;
-    if (::flock(FHandle, LOCK_EX | LOCK_NB) != 0) {
-        FOther = errno == EWOULDBLOCK;
-        ::close(FHandle);
-        FHandle = -1;
-    }
-}
-
-TInstanceLock::~TInstanceLock() {
-    if (FHandle >= 0)
-        ::close(FHandle);
-}
+TInstanceLock::TInstanceLock(const std::string& folder)
+    : FFolder(folder), FLock(folder.empty() ? std::string() : folder + "/Mailvor.lock") {}
 
 } // namespace tx

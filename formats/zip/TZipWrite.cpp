@@ -54,6 +54,14 @@ private:
     std::vector<uint8_t> out_ = std::vector<uint8_t>(262144);
 };
 
+// An entry with a mode is marked as made on Unix and carries its type and permissions.
+void MarkUnixMode(EntryRecord& r, uint32_t type, unsigned mode) {
+    if (mode == 0)
+        return;
+    r.madeBy = static_cast<uint16_t>(r.madeBy | kHostUnix << 8);
+    r.externalAttr |= (type | (mode & 07777)) << 16;
+}
+
 } // namespace
 
 TZipWrite::TZipWrite(const std::string& ZipName, const std::string& Password, int AKeyMode,
@@ -180,24 +188,12 @@ void TZipWrite::WriteEntry(Written& w, TStream* Source, uint64_t Size,
     r.flags |= (encrypt ? kFlagEncrypted : 0) | (Options.ZipCopy ? kFlagZipCopy : 0);
     r.version = encrypt ? 51 : zip64 ? 45 : 20;
     r.madeBy = r.version;
-    if (Options.Mode != 0) {
-        uint32_t type = isDir ? S_IFDIR : S_IFREG;
-        r.madeBy = static_cast<uint16_t>(r.madeBy | kHostUnix << 8);
-        r.externalAttr |= (type | (Options.Mode & 07777)) << 16;
-    }
+    MarkUnixMode(r, isDir ? S_IFDIR : S_IFREG, Options.Mode);
     std::string aes =
         encrypt || FEncNames
             ? AesField(kAesVersion, static_cast<uint8_t>(FEncryption->KeyMode()), inner)
             : std::string();
-    std::string unicode = w.unicodePath;
-    std::string localExtra = (zip64 ? LocalZip64Field(0, 0) : std::string()) + aes + unicode;
-    w.extra = aes + unicode + w.extra;
-    FOut->EnsureRoom(kLocalSize + w.name.size() + localExtra.size());
-    FOut->MarkHeader();
-    r.diskStart = static_cast<uint16_t>(FOut->Segment());
-    r.offset = FOut->InSegment();
-    std::string local = LocalHeaderBytes(r, w.name, localExtra, zip64);
-    FOut->WriteBuffer(local.data(), local.size());
+    WriteLocalHeader(w, aes, zip64 ? LocalZip64Field(0, 0) : std::string());
     uint32_t crc = Ready ? Ready->Crc : 0;
     r.csize = Ready    ? CopyDeflated(*Ready->Data, encrypt)
               : Source ? WriteData(*Source, Size, deflate, ZlibLevel(Options.Level), encrypt, crc)
@@ -217,6 +213,21 @@ void TZipWrite::WriteEntry(Written& w, TStream* Source, uint64_t Size,
         Put32(patch, static_cast<uint32_t>(r.usize));
         FOut->Patch(14, patch);
     }
+}
+
+// Starts an entry with its local header: the Zip64 field (local only, given when the entry
+// needs it), the AES field and the Unicode Path field; the central header takes the last two
+// as well. The record remembers where the header stands.
+void TZipWrite::WriteLocalHeader(Written& w, const std::string& Aes,
+                                 const std::string& Zip64Field) {
+    std::string localExtra = Zip64Field + Aes + w.unicodePath;
+    w.extra = Aes + w.unicodePath + w.extra;
+    FOut->EnsureRoom(kLocalSize + w.name.size() + localExtra.size());
+    FOut->MarkHeader();
+    w.rec.diskStart = static_cast<uint16_t>(FOut->Segment());
+    w.rec.offset = FOut->InSegment();
+    std::string local = LocalHeaderBytes(w.rec, w.name, localExtra, !Zip64Field.empty());
+    FOut->WriteBuffer(local.data(), local.size());
 }
 
 TZipWrite::Written TZipWrite::NewEntry(const std::string& Name, bool UnixHost) {
@@ -307,10 +318,7 @@ void TZipWrite::AddRaw(const std::string& Name, TStream& Data, const TRawEntry& 
     r.flags |= Raw.Encrypted ? kFlagEncrypted : 0;
     r.version = Raw.Encrypted ? 51 : zip64 ? 45 : 20;
     r.madeBy = r.version;
-    if (Options.Mode != 0) {
-        r.madeBy = static_cast<uint16_t>(r.madeBy | kHostUnix << 8);
-        r.externalAttr |= (S_IFREG | (Options.Mode & 07777)) << 16;
-    }
+    MarkUnixMode(r, S_IFREG, Options.Mode);
     r.crc = Raw.Crc;
     r.csize = Raw.CSize;
     r.usize = Raw.USize;
@@ -319,16 +327,8 @@ void TZipWrite::AddRaw(const std::string& Name, TStream& Data, const TRawEntry& 
         : FEncNames
             ? AesField(kAesVersion, static_cast<uint8_t>(FEncryption->KeyMode()), Raw.Method)
             : std::string();
-    std::string localExtra =
-        (zip64 ? LocalZip64Field(Raw.USize, Raw.CSize) : std::string()) + aes + w.unicodePath;
-    w.extra = aes + w.unicodePath + w.extra;
     try {
-        FOut->EnsureRoom(kLocalSize + w.name.size() + localExtra.size());
-        FOut->MarkHeader();
-        r.diskStart = static_cast<uint16_t>(FOut->Segment());
-        r.offset = FOut->InSegment();
-        std::string local = LocalHeaderBytes(r, w.name, localExtra, zip64);
-        FOut->WriteBuffer(local.data(), local.size());
+        WriteLocalHeader(w, aes, zip64 ? LocalZip64Field(Raw.USize, Raw.CSize) : std::string());
         CopyExactly(Data, Raw.CSize);
     } catch (const std::exception& e) {
         Fail(esError | ekWrite, e);

@@ -97,6 +97,7 @@ private:
     Written NewEntry(const std::string& Name, bool UnixHost);
     void WriteEntry(Written& w, TStream* Source, uint64_t Size, const TZipEntryOptions& Options,
                     const ReadyData* Ready = nullptr);
+    void WriteLocalHeader(Written& w, const std::string& Aes, const std::string& Zip64Field);
     uint64_t CopyDeflated(TStream& Source, bool Encrypt);
     uint64_t CopyExactly(TStream& Source, uint64_t Size);
     void CheckStop() const;

@@ -159,7 +159,8 @@ void InitProgram(const TInitParams& params) {
     if (values.LangCode.empty())
         values.LangCode = SystemLanguage();
 
-    std::vector<std::string> domains{params.ProgramName};
+    // Every program shows the shared dialogs, so their catalog comes with each.
+    std::vector<std::string> domains{params.ProgramName, "Dialogs"};
     domains.insert(domains.end(), params.Catalogs.begin(), params.Catalogs.end());
     ClearCatalogs();
     LoadCatalogs(values.LocaleDir, values.LangCode, domains);

@@ -96,13 +96,6 @@ void ReadGlobal(const TUnicodeIniFile& ini, TBackupSettings& s) {
     s.UseRecycler = s.SyncMode != 0 && ini.ReadBool(kGlobal, "UseRecycler", false);
 }
 
-TMailMode SendModeOf(const TUnicodeIniFile& ini, const TMailData& mail) {
-    int mode = ini.ReadInteger(kGlobal, "SendMail", 0);
-    if (mail.SMTP.empty() || mail.Recipients.empty() || mode < mmNone || mode > mmError)
-        return mmNone;
-    return static_cast<TMailMode>(mode);
-}
-
 } // namespace
 
 std::string DefaultDriveId(std::string_view langCode) {
@@ -125,7 +118,7 @@ bool WriteBackupJob(const std::string& fileName, const TBackupSettings& settings
     Internal::WriteJobIdentity(ini);
     Internal::WriteValues(ini, kGlobal, LeadingValues(settings, options, unattended));
     ini.EraseSection(Internal::kMail);
-    Internal::WriteMailSection(ini, settings.MailData);
+    WriteMailSection(ini, settings.MailData);
     Internal::WriteValues(ini, kGlobal, CopyValues(settings, options, unattended));
     Internal::WriteValues(ini, kGlobal, TrailingValues(settings));
     std::string masks = ExcludedDirMasks(options);
@@ -139,8 +132,8 @@ bool ReadBackupJob(const std::string& fileName, TBackupSettings& settings) {
         return false;
     auto ini = TUnicodeIniFile::CreateForRead(fileName);
     ReadGlobal(ini, settings);
-    settings.MailData = Internal::ReadMailSection(ini);
-    settings.MailMode = SendModeOf(ini, settings.MailData);
+    settings.MailData = ReadMailSection(ini);
+    settings.MailMode = ReadSendMode(ini, settings.MailData);
     return true;
 }
 

@@ -2,7 +2,7 @@
 // The backup settings of one profile as the main window holds them; the backup job
 // stores them and gives them back.
 
-#include "mailvor/MailData.h"
+#include "mail/MailData.h"
 #include "mailvor/MailvorSettings.h"
 
 #include <string>

@@ -3,6 +3,7 @@
 // the two sources (the profile and its calendar data).
 
 #include "foundation/IniFileUtils.h"
+#include "mail/MailJobSection.h"
 #include "mailvor/BackupSettings.h"
 
 #include <string>
@@ -13,17 +14,12 @@
 namespace tx::Internal {
 
 inline constexpr std::string_view kGlobal = "Global";
-inline constexpr std::string_view kMail = "Mail";
+inline constexpr std::string_view kMail = kMailSection;
 
 // Keys and values in the order they are written.
 using TJobValues = std::vector<std::pair<std::string, std::string>>;
 
 void WriteValues(TMemIniFile& ini, std::string_view section, const TJobValues& values);
-
-// Section "Mail" as the mail settings give it; the caller erased it before.
-void WriteMailSection(TMemIniFile& ini, const TMailData& mail);
-// The mail settings of section "Mail", with the defaults of missing keys.
-TMailData ReadMailSection(const TMemIniFile& ini);
 
 // Section "DirFilter": one key MaskNNN per item of the "," separated masks, then "Count".
 void WriteDirFilter(TMemIniFile& ini, const std::string& masks);

@@ -43,6 +43,11 @@ TJobValues SourceValues(bool enabled, const std::string& source, int filterMode,
 
 } // namespace
 
+void WriteValues(TMemIniFile& ini, std::string_view section, const TJobValues& values) {
+    for (const auto& [key, value] : values)
+        ini.WriteString(section, key, value);
+}
+
 std::string JobNumber(int n) {
     std::string digits = std::to_string(n);
     return std::string(digits.size() < 3 ? 3 - digits.size() : 0, '0') + digits;

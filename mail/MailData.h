@@ -29,6 +29,10 @@ struct TMailData {
     TSecTransfer SecureMode = stNone;
     TMailMode LogMode = mmNone;
     TZipMode ZipMode = zmNo;
+    // Whether the server's certificate must verify (key "CheckCert"; only the engine's
+    // job editor or a hand-edited job turns it off, for a server with a certificate of
+    // its own making).
+    bool CheckCertificate = true;
 };
 
 } // namespace tx

@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 
 namespace tx {
@@ -207,8 +206,8 @@ std::string ReadAttachment(const TMailAttachment& attachment, uint64_t room) {
         Refuse(SafeFormat(_("The attachment \"%s\" (%s bytes) is too large for the mail"),
                           {attachment.Path, std::to_string(info.st_size)}));
     std::ifstream file(attachment.Path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad() || !file.eof())
+    std::string data(static_cast<size_t>(info.st_size), '\0');
+    if (!file.read(data.data(), info.st_size) || file.peek() != EOF)
         Refuse(SafeFormat(_("Cannot read the attachment \"%s\": %s"),
                           {attachment.Path, SystemErrorText(EIO)}));
     return data;
@@ -281,9 +280,9 @@ std::string BuildMimeMessage(const TMailMessage& message, std::time_t date, uint
     text += "--" + boundary + "\r\n" + BodyPart(message.Body);
     for (const auto& attachment : message.Attachments) {
         uint64_t room = maxBytes > text.size() ? maxBytes - text.size() : 0;
-        text += "--" + boundary + "\r\n" + AttachmentPart(attachment, room);
+        text += "\r\n--" + boundary + "\r\n" + AttachmentPart(attachment, room);
     }
-    text += "--" + boundary + "--\r\n";
+    text += "\r\n--" + boundary + "--\r\n";
     if (text.size() > maxBytes)
         Refuse(SafeFormat(_("The mail (%s bytes) is larger than the limit of %s bytes"),
                           {std::to_string(text.size()), std::to_string(maxBytes)}));

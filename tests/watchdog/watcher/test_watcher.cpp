@@ -32,11 +32,11 @@ protected:
     WatcherTest() {
         MakeFolder(Root());
         FWatch.SetDirectory(Root());
-        FWatch.SetOnNotify([this](TDirectoryWatch&, int id, TWatchAction action,
-                                  const std::string& name) {
-            EXPECT_EQ(id, 7);
-            FEvents.push_back({action, name});
-        });
+        FWatch.SetOnNotify(
+            [this](TDirectoryWatch&, int id, TWatchAction action, const std::string& name) {
+                EXPECT_EQ(id, 7);
+                FEvents.push_back({action, name});
+            });
         FWatch.SetOnError([this](TDirectoryWatch&, int code, const std::string& text) {
             FErrors.push_back({code, text});
         });
@@ -46,9 +46,8 @@ protected:
     // Writes a marker file and waits for its event, so that everything before it arrived.
     void Settle() {
         WriteBytes(In("marker"), "m");
-        ASSERT_TRUE(DeliverUntil(FQueue, [this] {
-            return !FEvents.empty() && FEvents.back().name == "marker";
-        }));
+        ASSERT_TRUE(DeliverUntil(
+            FQueue, [this] { return !FEvents.empty() && FEvents.back().name == "marker"; }));
         std::erase_if(FEvents, [](const Event& e) { return e.name == "marker"; });
     }
 
@@ -68,46 +67,61 @@ struct ChangeCase {
 };
 
 const std::vector<ChangeCase> kChanges = {
-    {"AddedFileIsAddedThenModifiedOnce", nullptr,
+    {"AddedFileIsAddedThenModifiedOnce",
+     nullptr,
      [](const std::string& r) { WriteBytes(r + "/a.txt", "one"); },
-     kAllWatchActions, {{waAdded, "a.txt"}, {waModified, "a.txt"}}},
-    {"ModifiedFile", [](const std::string& r) { WriteBytes(r + "/a.txt", "one"); },
-     [](const std::string& r) { WriteBytes(r + "/a.txt", "two"); }, kAllWatchActions,
+     kAllWatchActions,
+     {{waAdded, "a.txt"}, {waModified, "a.txt"}}},
+    {"ModifiedFile",
+     [](const std::string& r) { WriteBytes(r + "/a.txt", "one"); },
+     [](const std::string& r) { WriteBytes(r + "/a.txt", "two"); },
+     kAllWatchActions,
      {{waModified, "a.txt"}}},
-    {"RemovedFile", [](const std::string& r) { WriteBytes(r + "/a.txt", "one"); },
-     [](const std::string& r) { fs::remove(r + "/a.txt"); }, kAllWatchActions,
+    {"RemovedFile",
+     [](const std::string& r) { WriteBytes(r + "/a.txt", "one"); },
+     [](const std::string& r) { fs::remove(r + "/a.txt"); },
+     kAllWatchActions,
      {{waRemoved, "a.txt"}}},
-    {"RenameGivesOldThenNew", [](const std::string& r) { WriteBytes(r + "/a.txt", "one"); },
-     [](const std::string& r) { fs::rename(r + "/a.txt", r + "/b.txt"); }, kAllWatchActions,
+    {"RenameGivesOldThenNew",
+     [](const std::string& r) { WriteBytes(r + "/a.txt", "one"); },
+     [](const std::string& r) { fs::rename(r + "/a.txt", r + "/b.txt"); },
+     kAllWatchActions,
      {{waRenamedOld, "a.txt"}, {waRenamedNew, "b.txt"}}},
     {"RenameIntoSubFolder",
      [](const std::string& r) {
          WriteBytes(r + "/a.txt", "one");
          MakeFolder(r + "/sub");
      },
-     [](const std::string& r) { fs::rename(r + "/a.txt", r + "/sub/a.txt"); }, kAllWatchActions,
+     [](const std::string& r) { fs::rename(r + "/a.txt", r + "/sub/a.txt"); },
+     kAllWatchActions,
      {{waRenamedOld, "a.txt"}, {waRenamedNew, "sub/a.txt"}}},
-    {"FileInNewSubFolderRightAfterIt", nullptr,
+    {"FileInNewSubFolderRightAfterIt",
+     nullptr,
      [](const std::string& r) {
          MakeFolder(r + "/new/deeper");
          WriteBytes(r + "/new/deeper/x.txt", "x");
      },
-     TWatchActions{waAdded}, {{waAdded, "new"}, {waAdded, "new/deeper"}, {waAdded, "new/deeper/x.txt"}}},
-    {"OnlyAddedActionsReachTheHandler", [](const std::string& r) { WriteBytes(r + "/old", "1"); },
+     TWatchActions{waAdded},
+     {{waAdded, "new"}, {waAdded, "new/deeper"}, {waAdded, "new/deeper/x.txt"}}},
+    {"OnlyAddedActionsReachTheHandler",
+     [](const std::string& r) { WriteBytes(r + "/old", "1"); },
      [](const std::string& r) {
          fs::remove(r + "/old");
          WriteBytes(r + "/new", "2");
          fs::rename(r + "/new", r + "/newer");
      },
-     TWatchActions{waAdded}, {{waAdded, "new"}}},
-    {"FolderMovedInIsReadAtOnce", nullptr,
+     TWatchActions{waAdded},
+     {{waAdded, "new"}}},
+    {"FolderMovedInIsReadAtOnce",
+     nullptr,
      [](const std::string& r) {
          const std::string outside = r + "/../outside";
          MakeFolder(outside + "/inner");
          WriteBytes(outside + "/inner/f.txt", "f");
          fs::rename(outside, r + "/moved");
      },
-     TWatchActions{waAdded}, {{waAdded, "moved"}, {waAdded, "moved/inner"}, {waAdded, "moved/inner/f.txt"}}},
+     TWatchActions{waAdded},
+     {{waAdded, "moved"}, {waAdded, "moved/inner"}, {waAdded, "moved/inner/f.txt"}}},
 };
 
 class WatcherChanges : public WatcherTest, public testing::WithParamInterface<ChangeCase> {};

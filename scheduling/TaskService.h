@@ -62,9 +62,20 @@ public:
     HResult Stop(const std::string& name);
     TTaskRunInfo RunInfo(const std::string& name) const;
 
+    // The text of the last failure (what systemctl, crontab or the XML reader said).
+    const std::string& LastDetail() const { return FDetail; }
+
 private:
+    HResult Fail(HResult code, const std::string& detail) const;
+    HResult Install(const std::string& name, const TTaskDefinition& definition);
+    HResult InstallUnits(const std::string& name, const TTaskDefinition& definition);
+    HResult RemoveUnits(const std::string& name);
+    HResult InstallCronLine(const std::string& name, const TTaskDefinition& definition);
+    HResult Systemctl(const std::vector<std::string>& arguments) const;
+
     TTaskServiceConfig FConfig;
     TSchedulerBackend FBackend = sbNone;
+    mutable std::string FDetail;
 };
 
 // The folder of the store, of the user's systemd units, and the wrapper program

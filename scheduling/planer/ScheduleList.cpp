@@ -1,6 +1,7 @@
 #include "scheduling/planer/ScheduleList.h"
 
 #include "formats/SafeFormat.h"
+#include "formats/FileUtils.h"
 #include "foundation/FileVersionInfo.h"
 #include "foundation/IniFileUtils.h"
 #include "platform/TextCase.h"
@@ -113,6 +114,26 @@ std::string ScheduleFault(const TSchedTask& s) {
         s.LastFull > s.TotalSteps())
         return SafeFormat(_("Step counter beyond the schedule (%d of %d)"),
                           {s.NextCyc, s.TotalSteps()});
+    return {};
+}
+
+} // namespace tx
+
+namespace tx {
+
+TEditFault CheckScheduleEdit(const TSchedules& schedules, int ownRow, const TSchedTask& edit) {
+    if (edit.SName.empty())
+        return {efName, _("Please specify a name for this schedule!")};
+    const int same = FindSchedule(schedules, edit.SName);
+    if (same >= 0 && same != ownRow)
+        return {efName, _("Please select a unique name for this schedule!")};
+    if (edit.Task.empty() || !FileExists(edit.Task))
+        return {efTask, _("Please select a valid backup task!")};
+    const int maximum = MaxTotalSteps(edit.Steps);
+    if (edit.Cycles < 1 || edit.Steps < 2 || edit.TotalSteps() > maximum)
+        return {edit.Weekly() ? efCycles : efSteps,
+                SafeFormat(_("The total number of steps exceeds the maximum of %u!"),
+                           {static_cast<unsigned>(edit.Weekly() ? 693 : 999)})};
     return {};
 }
 

@@ -64,3 +64,19 @@ int MaxTotalSteps(int steps);
 std::string ScheduleFault(const TSchedTask& schedule);
 
 } // namespace tx
+
+namespace tx {
+
+// The field a failed check of the edit fields points at.
+enum TEditField { efNone, efName, efTask, efCycles, efSteps };
+
+struct TEditFault {
+    TEditField Field = efNone;
+    std::string Message;
+};
+
+// Checks the edit values before "Add" (ownRow -1) or "Replace" (the selected row): a name,
+// unique among the other rows, an existing job file, and not too many steps in all.
+TEditFault CheckScheduleEdit(const TSchedules& schedules, int ownRow, const TSchedTask& edit);
+
+} // namespace tx

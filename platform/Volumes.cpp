@@ -1,10 +1,14 @@
 #include "platform/Volumes.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <system_error>
+#include <unistd.h>
 
 namespace tx {
 
@@ -106,17 +110,59 @@ std::vector<MountedVolume> VolumeSource::Mounted() const {
     std::string line;
     while (std::getline(table, line)) {
         std::istringstream fields(line);
-        std::string source, mountPoint;
-        if (!(fields >> source >> mountPoint))
+        std::string source, mountPoint, fsType;
+        if (!(fields >> source >> mountPoint >> fsType))
             continue;
         MountedVolume volume;
         volume.device = ResolveDevice(DecodeMountField(source));
         volume.mountPoint = WithoutTrailingSlash(DecodeMountField(mountPoint));
+        volume.fsType = fsType;
         if (auto label = labels.find(volume.device); label != labels.end())
             volume.label = label->second;
         volumes.push_back(std::move(volume));
     }
     return volumes;
+}
+
+bool IsNetworkVolume(const MountedVolume& volume) {
+    static const std::set<std::string, std::less<>> kNetworkTypes = {
+        "nfs",  "nfs4",       "cifs",        "smb3",        "smbfs", "ncpfs",
+        "9p",   "fuse.sshfs", "davfs",       "fuse.davfs2", "afs",   "fuse.gvfsd-fuse",
+        "ceph", "glusterfs",  "fuse.rclone", "fuse.s3fs"};
+    return kNetworkTypes.contains(volume.fsType);
+}
+
+bool IsStorageVolume(const MountedVolume& volume) {
+    if (IsNetworkVolume(volume))
+        return true;
+    return volume.device.starts_with("/dev/") && volume.fsType != "squashfs" &&
+           !volume.device.starts_with("/dev/loop");
+}
+
+std::vector<std::string> NetworkPlaces(const std::vector<MountedVolume>& volumes,
+                                       const std::string& runtimeDir) {
+    std::vector<std::string> places;
+    auto add = [&places](const std::string& folder) {
+        std::error_code error;
+        if (fs::is_directory(folder, error) &&
+            std::find(places.begin(), places.end(), folder) == places.end())
+            places.push_back(folder);
+    };
+    if (!runtimeDir.empty())
+        add(WithoutTrailingSlash(runtimeDir) + "/gvfs");
+    for (const MountedVolume& volume : volumes)
+        if (IsNetworkVolume(volume) && volume.fsType != "fuse.gvfsd-fuse")
+            add(volume.mountPoint);
+    add("/media");
+    add("/mnt");
+    return places;
+}
+
+std::string RuntimeFolder() {
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    if (dir && dir[0] == '/')
+        return WithoutTrailingSlash(dir);
+    return "/run/user/" + std::to_string(::getuid());
 }
 
 const VolumeSource& VolumeSource::System() {

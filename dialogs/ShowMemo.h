@@ -102,6 +102,7 @@ private:
     int LineCount() const;
     bool RefuseWhileLoading();
 
+    TFindDialog* FindDialog();
     bool Search(const QString& text, bool down, bool quiet = false);
     void Jump(const QString& marker, bool down, bool section);
     void SearchClick();

@@ -75,10 +75,17 @@ bool TShowTextDialog::Search(const QString& text, bool down, bool quiet) {
     return true;
 }
 
-void TShowTextDialog::Jump(const QString& marker, bool down, bool section) {
-    if (!findDlg)
+TFindDialog* TShowTextDialog::FindDialog() {
+    if (!findDlg) {
         findDlg = new TFindDialog(this);
-    findDlg->SetFindText(marker);
+        connect(findDlg, &TFindDialog::FindNext, this,
+                [this] { Search(findDlg->FindText(), findDlg->Down()); });
+    }
+    return findDlg;
+}
+
+void TShowTextDialog::Jump(const QString& marker, bool down, bool section) {
+    FindDialog()->SetFindText(marker);
     findDlg->SetDown(down);
     if (Search(marker, down, true)) {
         ui->stJump->clear();
@@ -97,11 +104,7 @@ void TShowTextDialog::Jump(const QString& marker, bool down, bool section) {
 }
 
 void TShowTextDialog::SearchClick() {
-    if (!findDlg)
-        findDlg = new TFindDialog(this);
-    connect(
-        findDlg, &TFindDialog::FindNext, this,
-        [this] { Search(findDlg->FindText(), findDlg->Down()); }, Qt::UniqueConnection);
+    FindDialog();
     findDlg->adjustSize();
     findDlg->move(ui->bbSearch->mapToGlobal(QPoint(0, ui->bbSearch->height())));
     findDlg->show();

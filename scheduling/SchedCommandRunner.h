@@ -1,7 +1,6 @@
 #pragma once
-// The one way the scheduler calls systemctl, journalctl and crontab (and starts the
-// wrapper detached where no user manager runs it). Tests replace the runner so that no
-// test ever touches the real user manager or the real crontab.
+// The one way the scheduler calls systemctl and crontab. Tests replace the runner so that
+// no test ever touches the real user manager or the real crontab.
 
 #include <functional>
 #include <string>

@@ -16,10 +16,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace tx {
 
@@ -83,6 +88,30 @@ HResult WriteCrontab(const std::string& text, std::string& detail) {
         return kSchedOk;
     detail = Trimmed(result.Errors);
     return CrontabFailure(result);
+}
+
+// Starts a program in a session of its own that outlives the caller ("setsid -f" forks
+// and ends at once), its standard handles on /dev/null; the errno of a failure.
+int StartDetached(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd < 3; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                         0);
+    pid_t pid = 0;
+    int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    while (error == 0 && ::waitpid(pid, &status, 0) < 0)
+        if (errno != EINTR)
+            error = errno;
+    if (error == 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+        error = ECHILD;
+    return error;
 }
 
 bool NeedsTimer(const TTaskDefinition& d) {
@@ -180,7 +209,9 @@ HResult TTaskService::ReadTaskXml(const std::string& name, std::string& xml) con
     const std::string stored = FindTask(name);
     if (stored.empty())
         return Fail(kSchedFileNotFound, name);
-    return TTaskStore(TaskStoreDir(FConfig)).ReadXml(stored, xml);
+    const TTaskStore store(TaskStoreDir(FConfig));
+    const HResult rc = store.ReadXml(stored, xml);
+    return rc < 0 ? Fail(rc, store.DefinitionPath(stored)) : rc;
 }
 
 HResult TTaskService::ReadTask(const std::string& name, TTaskDefinition& definition) const {
@@ -342,12 +373,9 @@ HResult TTaskService::Run(const std::string& name) {
         return Fail(rc, store.StatePath(stored));
     if (FBackend == sbSystemd && NeedsTimer(d))
         return Systemctl({"start", "--no-block", ServiceUnitName(stored)});
-    const TSchedCommandResult result = RunSchedCommand(
-        {{"setsid", "-f", TaskWrapperPath(FConfig), "--store", store.Dir(), "run", stored}, {}});
-    if (result.Ok())
-        return kSchedOk;
-    return Fail(result.StartError ? HResultFromErrno(result.StartError) : kSchedCommandFailed,
-                Trimmed(result.Errors));
+    const int error = StartDetached(
+        {"setsid", "-f", TaskWrapperPath(FConfig), "--store", store.Dir(), "run", stored});
+    return error == 0 ? kSchedOk : Fail(HResultFromErrno(error), TaskWrapperPath(FConfig));
 }
 
 HResult TTaskService::Stop(const std::string& name) {

@@ -10,8 +10,9 @@ namespace tx {
 
 namespace {
 
-std::string Detail(const TTaskService& service) {
-    return service.LastDetail();
+// Raises the service's failure with its detail (read after the operation has run).
+void Check(const TTaskService& service, HResult code) {
+    CheckSched(code, service.LastDetail());
 }
 
 } // namespace
@@ -20,7 +21,7 @@ TWinRegisteredTask::TWinRegisteredTask(std::shared_ptr<TTaskService> service,
                                        const std::string& taskName)
     : pRegisteredTask(std::move(service)), FTaskName(taskName) {
     auto definition = std::make_shared<TTaskDefinition>();
-    CheckSched(pRegisteredTask->ReadTask(FTaskName, *definition), Detail(*pRegisteredTask));
+    Check(*pRegisteredTask, pRegisteredTask->ReadTask(FTaskName, *definition));
     FTask = std::make_unique<TWinTask>(definition);
 }
 
@@ -29,7 +30,7 @@ bool TWinRegisteredTask::Enabled() const {
 }
 
 void TWinRegisteredTask::SetEnabled(bool value) {
-    CheckSched(pRegisteredTask->SetEnabled(FTaskName, value), Detail(*pRegisteredTask));
+    Check(*pRegisteredTask, pRegisteredTask->SetEnabled(FTaskName, value));
     Refresh();
 }
 
@@ -71,21 +72,21 @@ std::string TWinRegisteredTask::Path() const {
 
 std::string TWinRegisteredTask::Xml() const {
     std::string xml;
-    CheckSched(pRegisteredTask->ReadTaskXml(FTaskName, xml), Detail(*pRegisteredTask));
+    Check(*pRegisteredTask, pRegisteredTask->ReadTaskXml(FTaskName, xml));
     return xml;
 }
 
 void TWinRegisteredTask::Run() {
-    CheckSched(pRegisteredTask->Run(FTaskName), Detail(*pRegisteredTask));
+    Check(*pRegisteredTask, pRegisteredTask->Run(FTaskName));
 }
 
 void TWinRegisteredTask::Stop() {
-    CheckSched(pRegisteredTask->Stop(FTaskName), Detail(*pRegisteredTask));
+    Check(*pRegisteredTask, pRegisteredTask->Stop(FTaskName));
 }
 
 void TWinRegisteredTask::Refresh() {
     TTaskDefinition fresh;
-    CheckSched(pRegisteredTask->ReadTask(FTaskName, fresh), Detail(*pRegisteredTask));
+    Check(*pRegisteredTask, pRegisteredTask->ReadTask(FTaskName, fresh));
     TWinTask& task = *FTask;
     const int selected = task.SelectedAction();
     task.SetXmlText(DefinitionToXml(fresh));

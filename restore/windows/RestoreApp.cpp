@@ -1,0 +1,30 @@
+#include "restore/windows/RestoreApp.h"
+
+#include "dialogs/AppStyle.h"
+#include "foundation/InitProg.h"
+#include "restore/RestoreCommandLine.h"
+#include "restore/windows/RestoreMain.h"
+
+#include <QApplication>
+
+#include <string>
+#include <vector>
+
+namespace tx {
+
+int RunTxRestore(int argc, char* argv[]) {
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    InitProgram({.ProgramName = "TxRestore",
+                 .Arguments = arguments,
+                 .SettingsPath = GetSettingsPath(std::string(kSuiteFolder)),
+                 .Catalogs = {"Units", "Dialogs"}});
+    QApplication application(argc, argv);
+    QApplication::setDesktopFileName("txrestore");
+    const bool dark = ParseRestoreCommandLine(arguments).Dark;
+    ApplyAppStyle(UseDarkStyle(dark, true, DesktopPrefersDark()));
+    TMainForm form(arguments);
+    form.show();
+    return QApplication::exec();
+}
+
+} // namespace tx

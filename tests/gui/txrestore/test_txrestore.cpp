@@ -1,0 +1,229 @@
+// The restore window driving real restores of backups the engine wrote: selected files,
+// a whole directory, the newest files of a schedule, a split AES archive in zip mode,
+// and pause and stop inside a large file.
+
+#include "foundation/InitProg.h"
+#include "restore/windows/RestoreMain.h"
+#include "tests/common/TempHome.h"
+#include "tests/gui/txrestore/RestoreWindowFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <memory>
+
+namespace tx {
+
+using test::Answer;
+using test::TSeen;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folder of the first stored file whose name starts with prefix.
+std::string StoredFolder(const std::string& root, const std::string& prefix) {
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && entry.path().filename().string().starts_with(prefix))
+            return entry.path().parent_path().string();
+    return {};
+}
+
+void Click(QWidget& form, const char* name) {
+    QPushButton* button = form.findChild<QPushButton*>(name);
+    QVERIFY2(button, name);
+    button->click();
+}
+
+void SetTarget(QWidget& form, const std::string& target) {
+    form.findChild<QComboBox*>("cbTarget")->setEditText(QString::fromStdString(target));
+}
+
+} // namespace
+
+class TestTxRestore : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<test::TempHome> FHome;
+    std::string Src, Bk, Out;
+
+    std::unique_ptr<TMainForm> Open(const std::vector<std::string>& arguments) {
+        auto form = std::make_unique<TMainForm>(arguments);
+        form->show();
+        QTest::qWait(50);
+        return form;
+    }
+
+private slots:
+    void init() {
+        FHome = std::make_unique<test::TempHome>();
+        InitProgram({.ProgramName = "TxRestore", .SettingsPath = "Tresorix6/"});
+        Src = FHome->Below("src");
+        Bk = FHome->Below("bk");
+        Out = FHome->Below("out");
+        test::WriteFile(Src + "/a.txt", test::Text(5000, 1), 1700000000);
+        test::WriteFile(Src + "/b.doc", test::Text(70000, 2), 1700000100);
+        test::WriteFile(Src + "/sub/c.txt", test::Text(300, 3), 1700000200);
+        test::WriteFile(Src + "/sub/deeper/d.txt", test::Text(12345, 4), 1700000300);
+    }
+    void cleanup() {
+        ClearDialogActions();
+        FHome.reset();
+    }
+
+    void restoresSelectedFilesMarkedOnTheCommandLine() {
+        QCOMPARE(test::EngineBackup(FHome->Below("jobs"), Src, Bk, "gzip"), 0);
+        const std::string stored = StoredFolder(Bk, "a.txt");
+        QVERIFY(!stored.empty());
+        fs::create_directories(Out);
+        auto form = Open({stored + "/a.txt.gz", "/elsewhere/b.doc.gz"});
+        QCOMPARE(form->Folder(), stored);
+        QCOMPARE(form->SelectedNames(), (std::vector<std::string>{"a.txt.gz", "b.doc.gz"}));
+        SetTarget(*form, Out);
+        TSeen seen;
+        Answer(seen, "OK");
+        Click(*form, "btRestore");
+        QCOMPARE(seen.Texts.size(), 1);
+        QVERIFY2(seen.Texts[0].contains("2 of 2 files restored"), qPrintable(seen.Texts[0]));
+        QCOMPARE(test::ReadBytes(Out + "/a.txt"), test::ReadBytes(Src + "/a.txt"));
+        QCOMPARE(test::ReadBytes(Out + "/b.doc"), test::ReadBytes(Src + "/b.doc"));
+        QVERIFY(!fs::exists(Out + "/c.txt"));
+        QVERIFY(fs::exists(form->LogFile()));
+    }
+
+    void restoresAWholeDirectoryIntoANewFolder() {
+        QCOMPARE(test::EngineBackup(FHome->Below("jobs"), Src, Bk, "gzip"), 0);
+        const std::string stored = StoredFolder(Bk, "a.txt");
+        auto form = Open({"/dir", "/path:" + stored});
+        QCOMPARE(form->Folder(), stored);
+        QVERIFY(form->findChild<QCheckBox*>("cbGz")->isChecked());
+        SetTarget(*form, Out);
+        TSeen seen;
+        Answer(seen, "Yes"); // create the destination
+        Answer(seen, "OK");
+        Click(*form, "btRestore");
+        QCOMPARE(seen.Texts.size(), 2);
+        QVERIFY(seen.Texts[0].contains("create?"));
+        QVERIFY2(seen.Texts[1].contains("4 of 4 files restored"), qPrintable(seen.Texts[1]));
+        QVERIFY(test::SameTree(Src, Out));
+    }
+
+    void restoresTheNewestFilesOfASchedule() {
+        const std::string root = FHome->Below("sched");
+        QCOMPARE(test::EngineBackup(FHome->Below("jobs"), Src, root + "/BD1", "gzip"), 0);
+        test::WriteFile(Src + "/a.txt", test::Text(6000, 9), 1700500000);
+        test::WriteFile(Src + "/e.txt", test::Text(100, 10), 1700500000);
+        QCOMPARE(test::EngineBackup(FHome->Below("jobs"), Src, root + "/BD2", "gzip"), 0);
+        const std::string relative =
+            fs::relative(StoredFolder(root + "/BD2", "a.txt"), root + "/BD2").string();
+        fs::create_directories(Out);
+        auto form = Open({"/sched", "/path:" + root});
+        form->findChild<QCheckBox*>("cbGz")->setChecked(true);
+        SetTarget(*form, Out);
+        TSeen seen;
+        Answer(seen, "Yes"); // start the restore of what was found
+        Answer(seen, "OK");
+        Click(*form, "btRestore");
+        QCOMPARE(seen.Texts.size(), 2);
+        QVERIFY2(seen.Texts[0].contains("5 files found"), qPrintable(seen.Texts[0]));
+        QVERIFY(test::SameTree(Src, Out + "/" + relative));
+    }
+
+    void restoresFromASplitAesArchiveWithThePassword() {
+        test::WriteFile(Src + "/photo.bin", test::NoiseBytes(300000, 5), 1700000400);
+        QCOMPARE(test::EngineBackup(FHome->Below("jobs"), Src, Bk, "zip", "Secret", 100000), 0);
+        const std::string archive = StoredFolder(Bk, "backup") + "/backup.zip";
+        QVERIFY(fs::exists(archive));
+        QVERIFY(fs::exists(ChangeExt(archive, ".z01")));
+        std::string peer;
+        QCOMPARE(test::Shell("7z t -pSecret " + test::Quote(archive) + " </dev/null", &peer), 0);
+        auto form = Open({archive});
+        QVERIFY(form->ZipMode());
+        QVERIFY(form->ZipList().Count() > 5);
+        // Unmark c.txt in its folder: the folder and the top show "partly".
+        auto* tree = form->findChild<QTreeView*>("tvFiles");
+        auto* files = form->findChild<QTableView*>("lvFiles");
+        QModelIndex sub;
+        for (QModelIndex i = tree->model()->index(0, 0); i.isValid(); i = tree->indexBelow(i))
+            if (i.data().toString().startsWith("sub "))
+                sub = i;
+        QVERIFY(sub.isValid());
+        tree->setCurrentIndex(sub);
+        QCOMPARE(files->model()->rowCount(), 1);
+        files->model()->setData(files->model()->index(0, 0), Qt::Unchecked, Qt::CheckStateRole);
+        QCOMPARE(sub.data(Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
+        QCOMPARE(tree->model()->index(0, 0).data(Qt::CheckStateRole).toInt(),
+                 int(Qt::PartiallyChecked));
+        fs::create_directories(Out);
+        SetTarget(*form, Out);
+        TSeen seen;
+        Answer(seen, "OK", "Secret");
+        Answer(seen, "OK");
+        Click(*form, "btRestore");
+        QVERIFY2(seen.Texts.size() == 2, qPrintable(seen.Texts.join(" | ")));
+        QVERIFY(seen.Texts[0].contains("requires a password"));
+        QVERIFY2(seen.Texts[1].contains("4 files copied"), qPrintable(seen.Texts[1]));
+        const std::string restored = StoredFolder(Out, "a.txt");
+        QVERIFY(!restored.empty());
+        fs::remove(Src + "/sub/c.txt");
+        QVERIFY(test::SameTree(Src, restored));
+    }
+
+    void pauseHoldsAndStopLeavesNoPartialFile() {
+        fs::create_directories(Bk);
+        test::WriteFile(Src + "/big.bin", std::string(size_t(200) << 20, 'x'), 1700000000);
+        std::string out;
+        QCOMPARE(test::Shell("gzip -1 -c " + test::Quote(Src + "/big.bin") + " > " +
+                                 test::Quote(Bk + "/big.bin.gz") + " </dev/null",
+                             &out),
+                 0);
+        fs::create_directories(Out);
+        auto form = Open({Bk + "/big.bin.gz"});
+        SetTarget(*form, Out);
+        auto* bar = form->findChild<QProgressBar*>("pbFile");
+        int heldAt = -1;
+        bool held = false;
+        QTimer poll;
+        poll.setInterval(2);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (heldAt < 0 && bar->value() > 0) {
+                Click(*form, "btPause");
+                heldAt = 0;
+                QTimer::singleShot(300, [&] {
+                    heldAt = bar->value();
+                    QTimer::singleShot(300, [&] {
+                        held = bar->value() == heldAt;
+                        Click(*form, "btRestore"); // Stop
+                        Click(*form, "btPause");   // a paused worker ends at once too
+                    });
+                });
+            }
+        });
+        poll.start();
+        TSeen seen;
+        Answer(seen, "OK");
+        Click(*form, "btRestore");
+        poll.stop();
+        QVERIFY(heldAt >= 0);
+        QVERIFY(held);
+        QVERIFY(!form->Running());
+        QVERIFY(!fs::exists(Out + "/big.bin"));
+        QVERIFY(fs::is_empty(Out)); // no temporary file left behind either
+    }
+
+private:
+    static std::string ChangeExt(const std::string& path, const std::string& ext) {
+        return fs::path(path).replace_extension(ext).string();
+    }
+};
+
+} // namespace tx
+
+QTEST_MAIN(tx::TestTxRestore)
+#include "test_txrestore.moc"

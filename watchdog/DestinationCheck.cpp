@@ -3,6 +3,7 @@
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
 #include "foundation/PlaceHolders.h"
+#include "foundation/VolumePaths.h"
 
 namespace tx {
 
@@ -22,7 +23,8 @@ TDestinationState CheckDestination(const std::string& dest, const VolumeSource& 
     std::string label;
     const VolumeResolution resolution = ResolveVolume(path, label, nullptr, volumes);
     if (resolution == vrUnavailable || path.empty()) {
-        state.Drive = label.empty() ? dest : label;
+        const auto form = Internal::SplitVolumeForm(dest);
+        state.Drive = form ? form->label : dest;
         return state;
     }
     state.Resolved = IncludeTrailingPathDelimiter(path);

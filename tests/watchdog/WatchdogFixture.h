@@ -4,11 +4,13 @@
 
 #include "tests/common/TempDir.h"
 #include "watchdog/EventQueue.h"
+#include "watchdog/Monitor.h"
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tx::test {
 
@@ -33,5 +35,40 @@ inline void DeliverUntilQuiet(TEventQueue& queue, int quietMs = 300) {
 inline void MakeFolder(const std::string& path) {
     std::filesystem::create_directories(path);
 }
+
+} // namespace tx::test
+
+namespace tx::test {
+
+// A backup job for the watchdog: one source folder, the destination, and extra lines for
+// "Global" and for the folder's section "Dir000".
+inline void WriteWatchJob(const std::string& path, const std::string& source,
+                          const std::string& dest, const std::string& global = "",
+                          const std::string& dirSection = "") {
+    WriteBytes(path, "[Global]\nDestination=" + dest + "\nDestMode=0\nDirCount=1\n" + global +
+                         "\n[Dir000]\nSource=" + source + "\nBackupMode=1\n" + dirSection + "\n");
+}
+
+} // namespace tx::test
+
+namespace tx::test {
+
+// The window's side of monitoring, recorded.
+class RecordingHost : public TMonitorHost {
+public:
+    void ShowLogLine(const std::string& line) override { Lines.push_back(line); }
+    void SaveSettings() override { ++Saves; }
+    void ShowWarning(const std::string& text) override { Warnings.push_back(text); }
+    bool Logged(const std::string& part) const {
+        for (const std::string& line : Lines)
+            if (line.find(part) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    std::vector<std::string> Lines;
+    std::vector<std::string> Warnings;
+    int Saves = 0;
+};
 
 } // namespace tx::test

@@ -41,12 +41,13 @@ inline void MakeFolder(const std::string& path) {
 namespace tx::test {
 
 // A backup job for the watchdog: one source folder, the destination, and extra lines for
-// "Global" and for the folder's section "Dir000".
+// "Global" and for the folder's section "Dir000" (which win over the default BackupMode=1,
+// every type, written after them).
 inline void WriteWatchJob(const std::string& path, const std::string& source,
                           const std::string& dest, const std::string& global = "",
                           const std::string& dirSection = "") {
     WriteBytes(path, "[Global]\nDestination=" + dest + "\nDestMode=0\nDirCount=1\n" + global +
-                         "\n[Dir000]\nSource=" + source + "\nBackupMode=1\n" + dirSection + "\n");
+                         "\n[Dir000]\nSource=" + source + "\n" + dirSection + "\nBackupMode=1\n");
 }
 
 } // namespace tx::test

@@ -7,6 +7,7 @@
 #include "engine/EngineSettings.h"
 #include "engine/JobLock.h"
 #include "engine/JobSpec.h"
+#include "engine/MailReport.h"
 #include "engine/PasswordPrompt.h"
 #include "engine/RestoreRun.h"
 #include "engine/RunProgress.h"
@@ -29,6 +30,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -183,15 +185,9 @@ std::string SectionName(TJobRun kind) {
                                     : _("Backup");
 }
 
-int BackupJob(const TEngineOptions& options, const TEngineSettings& settings,
-              const std::string& jobFile, const TMemIniFile& ini, TRunProgress* progress) {
-    TBackupJobSpec job;
-    TJobRun kind = JobRunOf(options, jobFile);
-    std::string invalid = ReadBackupJob(ini, job);
-    std::string logPath = JobLogPath(job.LogName, jobFile, job.Destination, settings.LogDir);
-    TEngineLog log(logPath, LogKind(options, job.LogFile), true);
-    WatchRun(progress, jobFile, log);
-    log.BeginSection(SectionName(kind), jobFile);
+// A backup job's run once its log is open.
+int RunBackupJob(const TEngineOptions& options, const std::string& jobFile, TBackupJobSpec& job,
+                 std::string invalid, TJobRun kind, TEngineLog& log, TRunProgress* progress) {
     LogCaller(options, log);
     if (invalid.empty())
         invalid = ProvidePassword(options, job);
@@ -216,6 +212,21 @@ int BackupJob(const TEngineOptions& options, const TEngineSettings& settings,
     int rc = RunBackup(run);
     if (rc != exAborted)
         CountRun(jobFile, job.BackupCount, log);
+    return rc;
+}
+
+int BackupJob(const TEngineOptions& options, const TEngineSettings& settings,
+              const std::string& jobFile, const TMemIniFile& ini, TRunProgress* progress) {
+    TBackupJobSpec job;
+    TJobRun kind = JobRunOf(options, jobFile);
+    std::string invalid = ReadBackupJob(ini, job);
+    std::string logPath = JobLogPath(job.LogName, jobFile, job.Destination, settings.LogDir);
+    TEngineLog log(logPath, LogKind(options, job.LogFile), true);
+    WatchRun(progress, jobFile, log);
+    log.BeginSection(SectionName(kind), jobFile);
+    std::time_t start = std::time(nullptr);
+    int rc = RunBackupJob(options, jobFile, job, invalid, kind, log, progress);
+    SendMailReport(ini, {jobFile, SectionName(kind), rc, start, std::time(nullptr)}, log);
     return rc;
 }
 

@@ -82,4 +82,10 @@ bool TmMailer::Send() {
     return FErrorList.empty();
 }
 
+TmMailer SuiteMailer(const std::string& programFolder) {
+    static const std::string kKeyPassPhrase = "Schluesselbund";
+    return TmMailer(kKeyPassPhrase, "tresorix.key", "tresorix.crt", "tresorixroot.pem",
+                    programFolder);
+}
+
 } // namespace tx

@@ -75,4 +75,9 @@ private:
     std::vector<TSendError> FErrorList;
 };
 
+// The mailer of the suite's programs: the client certificate "tresorix.crt", its key
+// "tresorix.key" (unlocked by the suite's pass phrase) and the root certificate
+// "tresorixroot.pem" from programFolder, each used where it exists.
+TmMailer SuiteMailer(const std::string& programFolder);
+
 } // namespace tx

@@ -43,8 +43,11 @@ template <typename T> T* Named(T* widget, const char* name) {
     return widget;
 }
 
+// Enter in the text opens nothing: no button is the default.
 QPushButton* Button(const std::string& caption, const char* name) {
-    return Named(new QPushButton(QStr(caption)), name);
+    auto* button = Named(new QPushButton(QStr(caption)), name);
+    button->setAutoDefault(false);
+    return button;
 }
 
 // A jump button: an arrow for sections, a warning sign and an arrow for errors.
@@ -280,6 +283,10 @@ void TShowTextDialog::hideEvent(QHideEvent* event) {
     if (ui->lbCodePage)
         ui->lbCodePage->hide();
     QDialog::hideEvent(event);
+}
+
+void TShowTextDialog::reject() {
+    done(mrCancel);
 }
 
 void TShowTextDialog::ReloadText() {

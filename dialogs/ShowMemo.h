@@ -52,8 +52,9 @@ public:
     // nextCap1 as the hints of its buttons; srchText2 marks error lines. line: the line to
     // show after every load, counted from 1; below 1 or not below the line count: the
     // end. codePage 0 decodes by the byte-order mark, else as UTF-8 when the bytes are
-    // valid UTF-8, else as Windows-1252. Returns the modal result for stModal, else mrNone;
-    // mrNone too when the file does not exist (a message says so).
+    // valid UTF-8, else as Windows-1252. Returns the modal result for stModal (mrCancel
+    // when closed), else mrNone; mrNone too when the file does not exist (a message says
+    // so).
     int Execute(const DlgText& title, const std::string& textFile, const DlgText& prevCap1,
                 const DlgText& nextCap1, const DlgText& srchText1, const DlgText& prevCap2,
                 const DlgText& nextCap2, const DlgText& srchText2, const DlgText& filter,
@@ -79,6 +80,10 @@ public:
 signals:
     // The whole file has been read (or reading failed and the error line is shown).
     void LoadFinished();
+
+public slots:
+    // "Close" and Esc: a modal window ends with mrCancel.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

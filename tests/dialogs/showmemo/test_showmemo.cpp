@@ -297,7 +297,7 @@ private slots:
         const int result = ShowTextFile("Mail delivery status", file, "", "", "", "", "", "",
                                         "Log files|*.log|all|*.*", NoViewSettingsPos, -1, stModal,
                                         sbOpen | sbErase | sbPrint | sbSearch, TPrinterSettings{});
-        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(result, int(mrCancel));
         QCOMPARE(question, QString::fromStdString("Delete file \"" + file + "\"?"));
         QCOMPARE(fs::exists(file), !removed);
         QVERIFY(!ShowTextDialog()); // a modal viewer is freed

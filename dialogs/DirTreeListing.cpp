@@ -1,5 +1,6 @@
 #include "dialogs/DirTreeListing.h"
 
+#include "formats/ExtFileTools/GZipFormat.h"
 #include "formats/FileErrors.h"
 #include "formats/FileTimes.h"
 #include "formats/zip/TZipRead.h"
@@ -8,7 +9,6 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +35,6 @@ void StatItem(int dirFd, TDirItem& item, bool details) {
 }
 
 } // namespace
-
-bool IsZipName(const std::string& name) {
-    return name.size() > 4 && ::strcasecmp(name.c_str() + name.size() - 4, ".zip") == 0;
-}
 
 TDirListing ListFolder(const std::string& path, bool hidden, bool details) {
     TDirListing listing;
@@ -135,7 +131,7 @@ std::shared_ptr<const TZipTree> TZipTreeCache::Get(const std::string& archive) {
     return cached.Tree;
 }
 
-bool SplitArchivePath(const std::string& path, std::string& archive, std::string& inner) {
+bool SplitZipPath(const std::string& path, std::string& archive, std::string& inner) {
     for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string head = path.substr(0, end);
         struct stat st {};

@@ -24,9 +24,6 @@ struct TDirListing {
     std::vector<TDirItem> Items;
 };
 
-// True for a name ending in ".zip" (in any case).
-bool IsZipName(const std::string& name);
-
 // A hidden item: its name begins with a dot.
 inline bool IsHiddenName(const std::string& name) {
     return !name.empty() && name[0] == '.';
@@ -75,6 +72,6 @@ private:
 // Splits a path that leads into a zip archive ("/x/a.zip/b/c") into the archive
 // ("/x/a.zip", an existing file) and the folder inside it ("b/c"); false when no part of
 // the path is an existing zip file.
-bool SplitArchivePath(const std::string& path, std::string& archive, std::string& inner);
+bool SplitZipPath(const std::string& path, std::string& archive, std::string& inner);
 
 } // namespace tx

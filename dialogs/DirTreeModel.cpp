@@ -1,5 +1,7 @@
 #include "dialogs/DirTreeModel.h"
 
+#include "formats/ExtFileTools/GZipFormat.h"
+
 #include <QFileIconProvider>
 
 #include <algorithm>
@@ -175,8 +177,7 @@ bool TDirTreeModel::IsFolderPath(const std::string& path) {
     if (::stat(path.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode) || (FShowZip && S_ISREG(st.st_mode) && IsZipName(path));
     std::string archive, inner;
-    return FShowZip && SplitArchivePath(path, archive, inner) &&
-           FZips.Get(archive)->HasFolder(inner);
+    return FShowZip && SplitZipPath(path, archive, inner) && FZips.Get(archive)->HasFolder(inner);
 }
 
 TDirListing TDirTreeModel::FilesOf(const QModelIndex& index) {

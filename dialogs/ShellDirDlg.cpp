@@ -314,7 +314,7 @@ void TShellDirDialog::UpdateOk() {
 void TShellDirDialog::UpdateVolumeHint() {
     std::string path = QDir::cleanPath(CurrentPath()).toStdString();
     std::string archive, inner;
-    if (SplitArchivePath(path, archive, inner))
+    if (SplitZipPath(path, archive, inner))
         path = archive;
     struct statvfs st {};
     if (path.empty() || ::statvfs(path.c_str(), &st) != 0) {

@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -164,21 +165,30 @@ void TShowTextDialog::BuildControls() {
 }
 
 void TShowTextDialog::BuildShortcuts() {
-    auto add = [this](QKeySequence key, QWidget* context, auto action) {
-        auto* shortcut = new QShortcut(key, context);
-        shortcut->setContext(context == this ? Qt::WindowShortcut : Qt::WidgetShortcut);
+    auto add = [this](QKeySequence key, auto action) {
+        auto* shortcut = new QShortcut(key, this);
         connect(shortcut, &QShortcut::activated, this, action);
     };
-    add(QKeySequence::Find, this, [this] {
+    add(QKeySequence::Find, [this] {
         if (ui->bbSearch->isVisible())
             SearchClick();
     });
-    add(QKeySequence(Qt::Key_F3), this, [this] { FindAgain(false); });
-    add(QKeySequence(Qt::SHIFT | Qt::Key_F3), this, [this] { FindAgain(true); });
-    add(QKeySequence(Qt::Key_Delete), ui->meText, [this] {
-        if (ui->bbDelete->isVisible() && ui->meText->textCursor().hasSelection())
-            DeleteClick(true);
-    });
+    add(QKeySequence(Qt::Key_F3), [this] { FindAgain(false); });
+    add(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { FindAgain(true); });
+    ui->meText->installEventFilter(this);
+}
+
+// The Del key in the text deletes the selection; a read-only text would swallow it.
+bool TShowTextDialog::eventFilter(QObject* watched, QEvent* event) {
+    const bool key = event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride;
+    if (watched != ui->meText || !key ||
+        static_cast<QKeyEvent*>(event)->keyCombination() != QKeyCombination(Qt::Key_Delete))
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && ui->bbDelete->isVisible() &&
+        ui->meText->textCursor().hasSelection())
+        DeleteClick(true);
+    event->accept();
+    return true;
 }
 
 void TShowTextDialog::ShowButtons(TShowDlgButtons buttons) {

@@ -1,9 +1,12 @@
 #include "dialogs/DialogHook.h"
 #include "dialogs/FindDlg.h"
+#include "dialogs/LogPrinter.h"
 #include "dialogs/ShowMemo.h"
+#include "foundation/IniFileUtils.h"
 #include "tests/common/TempDir.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -319,6 +322,22 @@ private slots:
         QCOMPARE(ReadFile(file), "\xEF\xBB\xBFone\nthree\n");
     }
 
+    // The Del key writes the rest back in the ANSI code page.
+    void delKeyWritesAnsi() {
+        test::TempDir dir;
+        const std::string file = dir.File("mail.log");
+        WriteFile(file, "M\xC3\xBCll\ntwo\n");
+        TShowTextDialog* viewer = Open(file, 1);
+        QTextCursor cursor(Text(viewer)->document()->findBlockByNumber(1));
+        cursor.movePosition(QTextCursor::Down, QTextCursor::KeepAnchor);
+        Text(viewer)->setTextCursor(cursor);
+        QApplication::setActiveWindow(viewer);
+        Text(viewer)->setFocus();
+        QueueDialogClick("&Yes");
+        QTest::keyClick(Text(viewer), Qt::Key_Delete);
+        QCOMPARE(ReadFile(file), "M\xFCll\n");
+    }
+
     // Texts that are no log: the window shows what it can and stays usable.
     void badInput_data() {
         QTest::addColumn<QByteArray>("bytes");
@@ -436,6 +455,122 @@ private slots:
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
         viewer->close();
         QVERIFY(!viewer->Loading());
+    }
+
+    // Pieces of a printed line on a page 10 characters wide.
+    void wrapLine_data() {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QStringList>("pieces");
+        QTest::newRow("fits") << "short line" << QStringList{"short line"};
+        QTest::newRow("at the last blank that fits")
+            << "copy the files now" << QStringList{"copy the ", "* files ", "* now"};
+        QTest::newRow("at a path delimiter")
+            << "/home/ann/mail/inbox" << QStringList{"/home/ann/", "* mail/", "* inbox"};
+        QTest::newRow("no break character: cut by characters")
+            << "abcdefghijklmnopqrstuvwxyz"
+            << QStringList{"abcdefghij", "* klmnopqr", "* stuvwxyz"};
+        QTest::newRow("first part too wide: cut by characters")
+            << "abcdefghijkl mn" << QStringList{"abcdefghij", "* kl mn"};
+    }
+    void wrapLine() {
+        QFETCH(QString, line);
+        QFETCH(QStringList, pieces);
+        QCOMPARE(WrapLine(line, [](const QString& text) { return text.size() <= 10; }), pieces);
+    }
+
+    // Margins that leave less room than "* " and one character still print every line,
+    // one character at a time.
+    void wrapLineOnANarrowPage() {
+        const QStringList pieces =
+            WrapLine("abc", [](const QString& text) { return text.size() <= 1; });
+        QCOMPARE(pieces, (QStringList{"a", "* b", "* c"}));
+    }
+
+    void shortenFileName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("shortened");
+        QTest::newRow("short enough") << "/home/ann/a.log" << 20 << "/home/ann/a.log";
+        QTest::newRow("folders give way")
+            << "/home/ann/.config/Tresorix6/mv-test.log" << 25 << "/home/ann/.../mv-test.log";
+        QTest::newRow("no folder") << "averyveryverylongname.log" << 10 << "...ame.log";
+        QTest::newRow("file name longer than the room")
+            << "/x/averyveryverylongname.log" << 10 << "...ame.log";
+    }
+    void shortenFileName() {
+        QFETCH(QString, name);
+        QFETCH(int, max);
+        QFETCH(QString, shortened);
+        QCOMPARE(ShortenFileName(name, max), shortened);
+        QVERIFY(ShortenFileName(name, max).size() <= max);
+    }
+
+    void printerSettings_data() {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<int>("orientation");
+        QTest::addColumn<int>("leftMargin");
+        QTest::newRow("defaults") << "" << int(poPortrait) << 200;
+        QTest::newRow("landscape") << "Orientation=1\nLeftMargin=50\n" << int(poLandscape) << 50;
+        QTest::newRow("unknown orientation: portrait") << "Orientation=7\n"
+                                                       << int(poPortrait) << 200;
+    }
+    void printerSettings() {
+        QFETCH(QString, section);
+        QFETCH(int, orientation);
+        QFETCH(int, leftMargin);
+        test::TempDir dir;
+        const std::string ini = dir.File("Mailvor.ini");
+        WriteFile(ini, "[Printer]\n" + section.toStdString());
+        TPrinterSettings settings;
+        settings.FontSize = 99;
+        LoadPrinterSettings(ini, "Printer", settings);
+        QCOMPARE(int(settings.Orientation), orientation);
+        QCOMPARE(settings.Margins.Left, leftMargin);
+        QCOMPARE(settings.FontSize, 10);
+        QCOMPARE(ViewSettingsFile(), ini);
+        LoadPrinterSettings("", "", settings);
+    }
+
+    // The window's place and font come from section "View" and go back there when the
+    // window is freed.
+    void viewSettingsRoundTrip() {
+        test::TempDir dir;
+        const std::string ini = dir.File("Mailvor.ini");
+        WriteFile(ini, "[View]\nLeft=40\nTop=30\nWidth=640\nHeight=400\nFontSize=11\n");
+        TPrinterSettings settings;
+        LoadPrinterSettings(ini, "Printer", settings);
+        ShowTextFile("Log", kEngineLog, "", "", "", "", "", "", "", DefaultPos, 1, stShow, 0,
+                     settings);
+        TShowTextDialog* viewer = ShowTextDialog();
+        QCOMPARE(viewer->width(), 640);
+        QCOMPARE(Text(viewer)->font().pointSize(), 11);
+        viewer->resize(700, 420);
+        delete viewer;
+        const TUnicodeIniFile saved = TUnicodeIniFile::CreateForRead(ini);
+        QCOMPARE(saved.ReadInteger("View", "Width", 0), 700);
+        QCOMPARE(saved.ReadInteger("View", "FontSize", 0), 11);
+        LoadPrinterSettings("", "", settings);
+    }
+
+    void openAnotherFile() {
+        test::TempDir dir;
+        const std::string other = dir.File("other.log");
+        WriteFile(other, "Tresorix - other\n");
+        TShowTextDialog* viewer = Open(kEngineLog, 1);
+        QueueDialogAction([&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            QVERIFY(files);
+            QCOMPARE(files->nameFilters(), (QStringList{"Log files (*.log)", "all (*.*)"}));
+            files->selectFile(QString::fromStdString(other));
+            QMetaObject::invokeMethod(files, "accept");
+        });
+        QSignalSpy finished(viewer, &TShowTextDialog::LoadFinished);
+        Click(viewer, "bbOpen");
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(viewer->TextName(), other);
+        QCOMPARE(viewer->windowTitle(),
+                 QString::fromStdString("Mailvor - Show log file [" + other + "]"));
+        QCOMPARE(Text(viewer)->document()->firstBlock().text(), QString("Tresorix - other"));
     }
 
     void oneViewerPerProgram() {

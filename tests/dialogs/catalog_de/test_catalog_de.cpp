@@ -8,6 +8,7 @@
 #include "dialogs/PwdDlg.h"
 #include "dialogs/SelectDlg.h"
 #include "dialogs/ShowMemo.h"
+#include "foundation/InitProg.h"
 #include "platform/Translation.h"
 
 #include <QAbstractButton>
@@ -74,6 +75,14 @@ private slots:
         QCOMPARE(LoadCatalogs(TX_BIN_DIR "/../share/locale", "de", {"Dialogs"}), 1);
     }
     void cleanup() { QCOMPARE(ClearDialogActions(), 0); }
+
+    // Every program loads the shared dialogs' catalog at start-up, whatever else it names.
+    void startUpLoadsTheDialogsCatalog() {
+        InitProgram(
+            {"TxRestore", {"/lang:de"}, "/nonexistent/Tresorix6", "Tresorix.cfg", {}, TX_BIN_DIR});
+        QCOMPARE(QStr(_("&Close")), QString("&Schließen"));
+        QCOMPARE(LoadCatalogs(TX_BIN_DIR "/../share/locale", "de", {"Dialogs"}), 1);
+    }
 
     void modalDialogs_data() {
         QTest::addColumn<int>("which");

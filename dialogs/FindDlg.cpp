@@ -38,7 +38,7 @@ TFindDialog::TFindDialog(QWidget* parent)
     auto* directionRows = new QHBoxLayout(direction);
     directionRows->addWidget(rbUp);
     directionRows->addWidget(rbDown);
-    rbDown->setChecked(true);
+    rbUp->setChecked(true); // each load of the viewer turns the search upwards
     auto* bbFindNext = Named(new QPushButton(QStr(_("&Find next"))), "bbFindNext");
     auto* bbCancel = Named(new QPushButton(QStr(_("Cancel"))), "bbCancel");
     bbFindNext->setDefault(true);

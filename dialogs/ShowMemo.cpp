@@ -285,9 +285,11 @@ void TShowTextDialog::showEvent(QShowEvent* event) {
     ui->meText->setFocus();
 }
 
+// Closing stops the reading; minimising (a spontaneous hide) does not.
 void TShowTextDialog::hideEvent(QHideEvent* event) {
     LWidth = width();
-    loader->Reader.reset();
+    if (!event->spontaneous())
+        loader->Reader.reset();
     if (findDlg)
         findDlg->hide();
     if (ui->lbCodePage)

@@ -315,15 +315,11 @@ void TShowTextDialog::LoadFile(const std::string& fileName) {
     FTextName = fileName;
     ui->meText->clear();
     ui->stJump->clear();
-    QPointer<TShowTextDialog> self(this);
-    loader->Reader = std::make_unique<TLogReader>(FTextName, FCodePage, [self] {
+    // The reader is freed (and its worker joined) before this window, so `this` outlives
+    // every call of the worker; a call still queued when the window goes is dropped.
+    loader->Reader = std::make_unique<TLogReader>(FTextName, FCodePage, [this] {
         QMetaObject::invokeMethod(
-            self.data(),
-            [self] {
-                if (self)
-                    self->ScheduleTake();
-            },
-            Qt::QueuedConnection);
+            this, [this] { ScheduleTake(); }, Qt::QueuedConnection);
     });
 }
 

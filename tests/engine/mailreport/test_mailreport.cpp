@@ -83,10 +83,12 @@ TEST_P(MailReport, GoesOutAsSendModeAndMarksSay) {
               std::string::npos);
     std::string attached = parsed + "/attachment-0-" + c.Attachment;
     EXPECT_EQ(fs::exists(attached), *c.Attachment != 0);
-    if (c.AsZip != zmNo) {
-        std::string password = c.AsZip == zmEncrypt ? " -P 'zip secret'" : "";
+    if (c.AsZip != zmNo) { // AES entries: 7z reads them, unzip does not
         std::string out;
-        ASSERT_EQ(Shell("unzip -p" + password + " " + Quote(attached), &out), 0);
+        ASSERT_EQ(Shell("7z x -so -p'zip secret' " + Quote(attached) + " 2>/dev/null", &out), 0);
+        if (c.AsZip == zmEncrypt) {
+            EXPECT_NE(Shell("7z t -pwrong " + Quote(attached) + " >/dev/null 2>&1"), 0);
+        }
         attached = home.Below("unzipped.log");
         WriteBytes(attached, out);
     }

@@ -6,6 +6,7 @@
 #include "tests/common/TempDir.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -401,12 +403,23 @@ private slots:
     // Root reads every file; the reading runs again as the user nobody.
     void unreadableFile() {
         if (geteuid() == 0) {
+            // The child's temporary folders lie in a folder that nobody owns.
+            QTemporaryDir home(QDir::tempPath() + "/txnobody-XXXXXX");
+            QVERIFY(::chown(QFile::encodeName(home.path()).constData(), 65534, 65534) == 0);
             QProcess child;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("TMPDIR", home.path());
+            child.setProcessEnvironment(env);
             child.setProcessChannelMode(QProcess::MergedChannels);
+            child.setStandardInputFile(QProcess::nullDevice());
             child.start("setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups", "--",
                                     QCoreApplication::applicationFilePath(), "unreadableFile"});
             QVERIFY(child.waitForFinished(60000));
-            QVERIFY2(child.exitCode() == 0, child.readAll().constData());
+            const QByteArray output = child.readAll();
+            // A child that ran nothing must not pass for one that passed.
+            QVERIFY2(child.exitCode() == 0 &&
+                         output.contains("PASS   : tx::TestShowMemo::unreadableFile()"),
+                     output.constData());
             return;
         }
         test::TempDir dir;

@@ -1,7 +1,7 @@
 #include "scheduling/planer/ScheduleList.h"
 
-#include "formats/SafeFormat.h"
 #include "formats/FileUtils.h"
+#include "formats/SafeFormat.h"
 #include "foundation/FileVersionInfo.h"
 #include "foundation/IniFileUtils.h"
 #include "platform/TextCase.h"

@@ -14,7 +14,6 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-
 namespace tx {
 
 namespace {
@@ -103,12 +102,12 @@ void TAdvancedScheduleDialog::BuildControls() {
     grid->addWidget(cbLimit, 4, 0);
     grid->addWidget(speLimit, 4, 1);
     grid->addWidget(cbxLimitUnit, 4, 2);
-    cbReRun = Box(this, "cbReRun", "Run task as soon as possible after a scheduled start is missed");
+    cbReRun =
+        Box(this, "cbReRun", "Run task as soon as possible after a scheduled start is missed");
     cbPowerOnly = Box(this, "cbPowerOnly", "Start the task only if the computer is on AC power");
     cbStopBattery = Box(this, "cbStopBattery", "Stop if the computer switches to battery power");
     cbWakeUp = Box(this, "cbWakeUp", "Wake the computer to run this task");
-    cbNetwork =
-        Box(this, "cbNetwork", "Start the task only if a network connection is available");
+    cbNetwork = Box(this, "cbNetwork", "Start the task only if a network connection is available");
     int row = 5;
     for (QCheckBox* box : {cbReRun, cbPowerOnly, cbStopBattery, cbWakeUp, cbNetwork})
         grid->addWidget(box, row++, 0, 1, 3);

@@ -114,10 +114,10 @@ void TDesktopIconDialog::UpdateControls() {
     cbChange->setVisible(!(FMultiple && cbParallel->isChecked()));
     const bool action = cbxAction->currentIndex() > 0;
     btnErrors->setEnabled(action);
-    btnErrors->setToolTip(action ? QString::fromStdString(SafeFormat(
-                                       _("Disable %s on errors"),
-                                       {cbxAction->currentText().toStdString()}))
-                                 : QString());
+    btnErrors->setToolTip(
+        action ? QString::fromStdString(SafeFormat(_("Disable %s on errors"),
+                                                   {cbxAction->currentText().toStdString()}))
+               : QString());
 }
 
 void TDesktopIconDialog::ChooseErrorActions() {
@@ -136,13 +136,12 @@ TShortcutRequest TDesktopIconDialog::Result() const {
     o.End = cbxAction->currentIndex();
     o.ActErr = ActErr;
     o.Kept = FOpt;
-    return {edName->text().toStdString(), edDesc->text().toStdString(),
-            ComposeShortcutOptions(o),
+    return {edName->text().toStdString(), edDesc->text().toStdString(), ComposeShortcutOptions(o),
             FRunAsStat < 0 ? FRunAsStat : (cbRunAs->isChecked() ? 1 : 0)};
 }
 
-bool ExecuteDesktopIconDialog(QWidget* parent, const std::string& caption,
-                              const std::string& tasks, TShortcutRequest& request) {
+bool ExecuteDesktopIconDialog(QWidget* parent, const std::string& caption, const std::string& tasks,
+                              TShortcutRequest& request) {
     TDesktopIconDialog dialog(parent, caption, tasks, request);
     if (dialog.exec() != QDialog::Accepted)
         return false;

@@ -53,7 +53,7 @@ private:
 };
 
 // Runs the dialog; true after OK with the values in 'request'.
-bool ExecuteDesktopIconDialog(QWidget* parent, const std::string& caption,
-                              const std::string& tasks, TShortcutRequest& request);
+bool ExecuteDesktopIconDialog(QWidget* parent, const std::string& caption, const std::string& tasks,
+                              TShortcutRequest& request);
 
 } // namespace tx

@@ -4,9 +4,9 @@
 #include "platform/Translation.h"
 
 #include <QCheckBox>
-#include <QPushButton>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace tx {

@@ -20,9 +20,9 @@
 #include "scheduling/planer/windows/PlanerPrompts.h"
 #include "scheduling/planer/windows/PlanerTasks.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCheckBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -81,8 +81,8 @@ THauptForm::THauptForm(TPlanerSetup setup, QWidget* parent)
     lvSchedules = new QTreeWidget(this);
     lvSchedules->setObjectName("lvSchedules");
     lvSchedules->setRootIsDecorated(false);
-    lvSchedules->setHeaderLabels({Tr("Name"), Tr("Task"), "", Tr("Cycles"), Tr("Steps"),
-                                  Tr("Start"), Tr("Type")});
+    lvSchedules->setHeaderLabels(
+        {Tr("Name"), Tr("Task"), "", Tr("Cycles"), Tr("Steps"), Tr("Start"), Tr("Type")});
     lvSchedules->header()->setStretchLastSection(false);
     lvSchedules->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     lvSchedules->header()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -168,7 +168,8 @@ QWidget* THauptForm::BuildButtons() {
     auto* tasks = new QHBoxLayout;
     bbCreateTask = Button(panel, "bbCreateTask", "Create Windows Scheduled Task");
     bbEditTask = Button(panel, "bbEditTask", "Edit Windows scheduled task");
-    auto* bbShortcut = Button(panel, "bbShortcut", "Create desktop shortcut for alternating backup");
+    auto* bbShortcut =
+        Button(panel, "bbShortcut", "Create desktop shortcut for alternating backup");
     for (QPushButton* b : {bbCreateTask, bbEditTask, bbShortcut})
         tasks->addWidget(b);
     auto* bottom = new QHBoxLayout;
@@ -284,7 +285,7 @@ bool THauptForm::CheckEdit(int ownRow) {
     if (fault.Field == efTask)
         SelectTaskClick();
     else
-        (fault.Field == efName ? static_cast<QWidget*>(edName)
+        (fault.Field == efName     ? static_cast<QWidget*>(edName)
          : fault.Field == efCycles ? static_cast<QWidget*>(speCycles)
                                    : static_cast<QWidget*>(speSteps))
             ->setFocus();
@@ -313,8 +314,8 @@ void THauptForm::ReplaceClick() {
     if (index < 0 || !CheckEdit(index))
         return;
     TSchedTask& s = FSchedules[static_cast<size_t>(index)];
-    if (!ConfirmMessage(this, SafeFormat(_("Replace and reset selected backup schedule \"%s\"?"),
-                                         {s.SName})))
+    if (!ConfirmMessage(
+            this, SafeFormat(_("Replace and reset selected backup schedule \"%s\"?"), {s.SName})))
         return;
     s = EditValues();
     RefreshActive();
@@ -368,10 +369,10 @@ void THauptForm::EditJobClick() {
     const std::string engine =
         FSetup.EnginePath.empty() ? std::string(kEngineName) : FSetup.EnginePath;
     int handle = 0;
-    const int error = FEngine->Start(
-        EngineCommandLine(engine, FSchedules[static_cast<size_t>(index)].Task,
-                          {"startapp:txplaner", "edit"}),
-        handle);
+    const int error =
+        FEngine->Start(EngineCommandLine(engine, FSchedules[static_cast<size_t>(index)].Task,
+                                         {"startapp:txplaner", "edit"}),
+                       handle);
     if (error != 0)
         ErrorMessage(this, SafeFormat(_("Error %s on starting \"%s\"!"),
                                       {std::string(std::strerror(error)), engine}));
@@ -407,8 +408,8 @@ void THauptForm::ShortcutClick() {
     if (!ExecuteDesktopIconDialog(this, caption, name, request))
         return;
     if (FileExists(DesktopShortcutPath(request.Shortcut)) &&
-        !ConfirmMessage(this, SafeFormat(_("Replace existing desktop shortcut: %s?"),
-                                         {request.Shortcut})))
+        !ConfirmMessage(
+            this, SafeFormat(_("Replace existing desktop shortcut: %s?"), {request.Shortcut})))
         return;
     TShortcut shortcut{.Name = request.Shortcut,
                        .Target = FSetup.ProgramPath,

@@ -23,10 +23,10 @@ namespace tx {
 class TPlanerTasks;
 
 struct TPlanerSetup {
-    std::string IniName;    // the settings file
-    std::string JobDir;     // default folder of job files, with trailing "/"
-    std::string EnginePath; // empty when the engine was not found
-    std::string DefOptions; // engine options of runs from the window
+    std::string IniName;     // the settings file
+    std::string JobDir;      // default folder of job files, with trailing "/"
+    std::string EnginePath;  // empty when the engine was not found
+    std::string DefOptions;  // engine options of runs from the window
     std::string ProgramPath; // TxPlaner itself, the target of shortcuts and tasks
     int Wait = 5;
     bool IntAct = false;

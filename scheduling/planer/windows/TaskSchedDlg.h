@@ -3,6 +3,7 @@
 // program (TxPlaner with a schedule name, Mailvor with a mail profile). Its pages: the
 // command line's options, one trigger with its advanced options, and the account.
 
+#include "dialogs/DialogTypes.h"
 #include "scheduling/WinTask.h"
 #include "scheduling/planer/TaskOptions.h"
 #include "scheduling/planer/windows/AdvancedScheduleDlg.h"
@@ -26,9 +27,6 @@ class QStackedWidget;
 class QTimeEdit;
 
 namespace tx {
-
-// Modal results of Execute.
-enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrRetry = 4, mrYes = 6 };
 
 class TTaskScheduleDialog : public QDialog {
     Q_OBJECT

@@ -85,9 +85,8 @@ void TTaskScheduleDialog::BuildControls() {
     btnNext = Named(new QPushButton(Tr("Next"), this), "btnNext");
     auto* btnCancel = Named(new QPushButton(Tr("Cancel"), this), "btnCancel");
     btnNext->setDefault(true);
-    connect(btnBack, &QPushButton::clicked, this, [this] {
-        ShowPage(pcPages->currentIndex() == 2 ? 1 : 0);
-    });
+    connect(btnBack, &QPushButton::clicked, this,
+            [this] { ShowPage(pcPages->currentIndex() == 2 ? 1 : 0); });
     connect(btnNext, &QPushButton::clicked, this, [this] { NextClick(); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     auto* buttons = new QHBoxLayout;
@@ -172,9 +171,9 @@ QWidget* TTaskScheduleDialog::BuildSchedulePage() {
     QFont bold = laTrigger->font();
     bold.setBold(true);
     laTrigger->setFont(bold);
-    rgCycle = Items(page, "rgCycle",
-                    {"Daily", "Weekly", "Monthly", "One time only", "On logon",
-                     "On waking up the computer"});
+    rgCycle = Items(
+        page, "rgCycle",
+        {"Daily", "Weekly", "Monthly", "One time only", "On logon", "On waking up the computer"});
     cbEnabled = Named(new QCheckBox(Tr("Schedule enabled"), page), "cbEnabled");
     dtpDate = Named(new QDateEdit(page), "dtpDate");
     dtpDate->setCalendarPopup(true);
@@ -237,8 +236,7 @@ QWidget* TTaskScheduleDialog::BuildWeeklyPanel() {
     grid->addWidget(reWeeks, 0, 1);
     grid->addWidget(new QLabel(Tr("week(s) on:"), panel), 0, 2, 1, 2);
     for (int day = 0; day < 7; ++day) {
-        cbWeekday[day] =
-            new QCheckBox(QString::fromStdString(WeekdayName(day + 1, true)), panel);
+        cbWeekday[day] = new QCheckBox(QString::fromStdString(WeekdayName(day + 1, true)), panel);
         cbWeekday[day]->setObjectName(QString("cbWeekday%1").arg(day + 1));
         grid->addWidget(cbWeekday[day], 1 + day / 4, day % 4);
     }
@@ -328,8 +326,7 @@ QWidget* TTaskScheduleDialog::BuildEventPanel() {
         QString query = QString::fromStdString(wut).replace("><", ">\n<");
         bool ok = false;
         query = QInputDialog::getMultiLineText(this, laEvent->text(),
-                                               Tr("Query string to select the event:"), query,
-                                               &ok);
+                                               Tr("Query string to select the event:"), query, &ok);
         if (ok)
             wut = query.remove('\n').toStdString();
     });

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -110,8 +111,7 @@ bool TTaskScheduleDialog::FillFromTrigger() {
         return false;
     }
     const TDateTime now = NowDateTime();
-    const TDateTime start =
-        t.StartTime() > 0 ? t.StartTime() : std::floor(now * 1440.0) / 1440.0;
+    const TDateTime start = t.StartTime() > 0 ? t.StartTime() : std::floor(now * 1440.0) / 1440.0;
     const LocalDateTime s = DecodeDateTime(start);
     dtpDate->setDate(QDate(s.year, s.month, s.day));
     dtpTime->setTime(QTime(s.hour, s.minute, s.second));
@@ -173,12 +173,18 @@ bool TTaskScheduleDialog::FillFromTrigger() {
 
 TWinTaskTriggerType TTaskScheduleDialog::ChosenKind() const {
     switch (rgCycle->currentIndex()) {
-    case 0: return ttDaily;
-    case 1: return ttWeekly;
-    case 2: return rbDays->isChecked() ? ttMonthly : ttMonthlyDow;
-    case 3: return ttTime;
-    case 4: return ttLogon;
-    default: return ttEvent;
+    case 0:
+        return ttDaily;
+    case 1:
+        return ttWeekly;
+    case 2:
+        return rbDays->isChecked() ? ttMonthly : ttMonthlyDow;
+    case 3:
+        return ttTime;
+    case 4:
+        return ttLogon;
+    default:
+        return ttEvent;
     }
 }
 
@@ -202,11 +208,10 @@ void TTaskScheduleDialog::SaveTrigger() {
 void TTaskScheduleDialog::SaveTriggerKind(TWinTaskTrigger& t, TWinTaskTriggerType kind) {
     const QDate date = dtpDate->date();
     const QTime time = dtpTime->time();
-    const TDateTime start =
-        EncodeDateTime({date.year(), date.month(), date.day(), 0, 0, 0}) +
-        RoundToMinute(time.msecsSinceStartOfDay() / 1000) / kSecondsPerDay;
+    const TDateTime start = EncodeDateTime({date.year(), date.month(), date.day(), 0, 0, 0}) +
+                            RoundToMinute(time.msecsSinceStartOfDay() / 1000) / kSecondsPerDay;
     t.SetEnabled(cbEnabled->isChecked());
-    t.SetEndTime(!AdvSet.UseEndDate ? 0
+    t.SetEndTime(!AdvSet.UseEndDate       ? 0
                  : AdvSet.EndDate > start ? AdvSet.EndDate
                                           : start + 60.0 / kSecondsPerDay);
     t.SetStopAtDurationEnd(AdvSet.StopEndDuration);
@@ -222,8 +227,12 @@ void TTaskScheduleDialog::SaveTriggerKind(TWinTaskTrigger& t, TWinTaskTriggerTyp
     const bool event = kind == ttEvent || kind == ttLogon;
     t.SetStartTime(event && !cbActivate->isChecked() ? 0 : start);
     switch (kind) {
-    case ttTime: t.SetRandomDelay(ReadDelay(cbRandom, reRandom, cbxRandomUnit)); break;
-    case ttDaily: t.SetDaysInterval(rbEveryDay->isChecked() ? 1 : reDays->value()); break;
+    case ttTime:
+        t.SetRandomDelay(ReadDelay(cbRandom, reRandom, cbxRandomUnit));
+        break;
+    case ttDaily:
+        t.SetDaysInterval(rbEveryDay->isChecked() ? 1 : reDays->value());
+        break;
     case ttWeekly:
         t.SetWeeksInterval(reWeeks->value());
         t.SetDaysOfWeek(MondayFirstToSundayFirst(weekdays != 0 ? weekdays : 1));

@@ -19,8 +19,12 @@ protected:
         WriteFile(Profile() + "/prefs.js", "user_pref(\"a\", 1);\n");
         WriteBackupJob();
         TPlanerSettings settings;
-        settings.Schedules = {{.SName = "Mail daily", .Task = JobFile(), .Cycles = 2,
-                               .Steps = 5, .FirstDay = 0, .Diff = false}};
+        settings.Schedules = {{.SName = "Mail daily",
+                               .Task = JobFile(),
+                               .Cycles = 2,
+                               .Steps = 5,
+                               .FirstDay = 0,
+                               .Diff = false}};
         WritePlanerSettings(Ini(), settings);
     }
     std::string Ini() const { return home.Below(".config/Tresorix6/TxPlaner.ini"); }

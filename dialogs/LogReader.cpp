@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tx {
@@ -103,13 +104,20 @@ void TLogReader::Finish(int error) {
     FNotify();
 }
 
+// Only regular files are read: a pipe would block the worker, a device like /dev/zero
+// would never end. Opening does not wait for a pipe's writer.
 void TLogReader::Run() {
-    const int fd = open(FPath.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(FPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         Finish(errno);
         return;
     }
-    const int error = ReadAll(fd);
+    struct stat st {};
+    int error = fstat(fd, &st) != 0 ? errno : S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (error == 0 && !S_ISREG(st.st_mode))
+        error = EINVAL;
+    if (error == 0)
+        error = ReadAll(fd);
     close(fd);
     Finish(error);
 }

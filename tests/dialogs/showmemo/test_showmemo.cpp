@@ -432,10 +432,28 @@ private slots:
                  QString::fromStdString("*** Error loading file: \"" + file + "\""));
     }
 
-    void aFolderIsNoLog() {
+    // Only regular files are read: a pipe without writer or an endless device would hold
+    // the reading forever.
+    void notARegularFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a folder") << "folder";
+        QTest::newRow("a pipe without writer") << "pipe";
+        QTest::newRow("an endless device") << "/dev/zero";
+    }
+    void notARegularFile() {
+        QFETCH(QString, kind);
         test::TempDir dir;
-        TShowTextDialog* viewer = Open(dir.Path().string(), 1);
-        QVERIFY(Text(viewer)->toPlainText().startsWith("*** Error loading file: "));
+        std::string path = kind.toStdString();
+        if (kind == "folder")
+            path = dir.Path().string();
+        if (kind == "pipe") {
+            path = dir.File("pipe.log");
+            QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+        }
+        TShowTextDialog* viewer = Open(path, 1);
+        QVERIFY(!viewer->Loading());
+        QCOMPARE(Text(viewer)->toPlainText(),
+                 QString::fromStdString("*** Error loading file: \"" + path + "\""));
     }
 
     // A 100 MB log: lines appear in many steps while the event loop keeps running, and

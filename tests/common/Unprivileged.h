@@ -88,3 +88,25 @@ template <typename Body> void RunUnprivileged(Body&& body) {
 }
 
 } // namespace tx::test
+
+namespace tx::test {
+
+// For Qt Test programs: runs the test function 'function' of this program again as
+// nobody, in a fresh temporary folder that nobody owns (TMPDIR); true when it passed.
+inline bool RunQtTestFunctionAsNobody(const char* function) {
+    std::string tmpDir = "/tmp/txnobody-XXXXXX";
+    if (!::mkdtemp(tmpDir.data()) || ::chown(tmpDir.c_str(), kUnprivilegedId, kUnprivilegedId) != 0)
+        return false;
+    const std::string command =
+        "TMPDIR=" + Internal::ShellQuoted(tmpDir) +
+        " setpriv --reuid=" + std::to_string(kUnprivilegedId) +
+        " --regid=" + std::to_string(kUnprivilegedId) + " --clear-groups -- " +
+        Internal::ShellQuoted(std::filesystem::read_symlink("/proc/self/exe").string()) + " " +
+        Internal::ShellQuoted(function) + " </dev/null";
+    const int status = std::system(command.c_str());
+    std::error_code ec;
+    std::filesystem::remove_all(tmpDir, ec);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace tx::test

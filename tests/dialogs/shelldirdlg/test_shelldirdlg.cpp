@@ -279,7 +279,7 @@ private slots:
     // reads every folder, so the case runs as the user nobody.
     void unreadableFolder() {
         if (::geteuid() == 0) {
-            QVERIFY(RunAsNobody("unreadableFolder"));
+            QVERIFY(test::RunQtTestFunctionAsNobody("unreadableFolder"));
             return;
         }
         TempDir temp;
@@ -297,23 +297,6 @@ private slots:
         ::chmod(temp.File("locked").c_str(), 0700);
         QVERIFY2(message.contains("locked") && message.contains("ermission"), qPrintable(message));
         QCOMPARE(chosen, temp.File("locked") + "/");
-    }
-
-private:
-    // Runs one test function of this program again as nobody, in a temporary folder that
-    // nobody owns.
-    static bool RunAsNobody(const char* function) {
-        std::string tmp = "/tmp/txnobody-XXXXXX";
-        if (!::mkdtemp(tmp.data()) ||
-            ::chown(tmp.c_str(), test::kUnprivilegedId, test::kUnprivilegedId) != 0)
-            return false;
-        const std::string command =
-            "TMPDIR=" + tmp + " setpriv --reuid=65534 --regid=65534 --clear-groups -- " +
-            test::Internal::ShellQuoted(fs::read_symlink("/proc/self/exe").string()) + " " +
-            function + " </dev/null";
-        const int status = std::system(command.c_str());
-        fs::remove_all(tmp);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "dialogs/MsgDialogs.h"
 #include "dialogs/NewPwdDlg.h"
 #include "dialogs/PlaceHolderDlg.h"
+#include "dialogs/ShellDirDlg.h"
 #include "dialogs/VolumePrompts.h"
 #include "engine/DestinationLayout.h"
 #include "engine/JobSpec.h"
@@ -15,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,13 +281,10 @@ void TJobEditor::UpdateDestinationText() {
 
 bool TJobEditor::SelectFolder(std::string_view title, const std::string& start,
                               std::string& folder) {
-    QFileDialog dialog(this, QStr(_(title)), QStr(start));
-    dialog.setObjectName("SelectFolderDialog");
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    std::string chosen = start;
+    if (!ShowDirDialog(this, _(title), true, true, {}, chosen))
         return false;
-    folder = ExcludeTrailingPathDelimiter(dialog.selectedFiles().constFirst().toStdString());
+    folder = ExcludeTrailingPathDelimiter(chosen);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "mailvor/windows/MailvorMain.h"
 
 #include "dialogs/MsgDialogs.h"
+#include "dialogs/ShowMemo.h"
 #include "formats/FileUtils.h"
 #include "formats/SafeFormat.h"
 #include "foundation/FileVersionInfo.h"
@@ -44,9 +45,10 @@ std::string VersionAndDate(const QString& file) {
 
 void TMainForm::ConnectActions() {
     const std::pair<const char*, void (TMainForm::*)()> handlers[] = {
-        {"bbBackup", &TMainForm::bbBackupClick}, {"bbRestore", &TMainForm::bbRestoreClick},
-        {"bbMove", &TMainForm::bbMoveClick},     {"bbShowFiles", &TMainForm::bbShowFilesClick},
-        {"bbInfo", &TMainForm::bbInfoClick},     {"bbQuit", &TMainForm::bbQuitClick}};
+        {"bbBackup", &TMainForm::bbBackupClick},   {"bbRestore", &TMainForm::bbRestoreClick},
+        {"bbMove", &TMainForm::bbMoveClick},       {"bbShowFiles", &TMainForm::bbShowFilesClick},
+        {"bbShowLog", &TMainForm::bbShowLogClick}, {"bbInfo", &TMainForm::bbInfoClick},
+        {"bbQuit", &TMainForm::bbQuitClick}};
     for (const auto& [name, handler] : handlers)
         connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, handler);
 }
@@ -112,6 +114,23 @@ void TMainForm::bbShowFilesClick() {
     TFileListDialog viewer(this);
     if (FBackup.MailDir.empty() || !viewer.Execute(title, FBackup.MailDir))
         ShowError(SafeFormat(_("Error accessing directory: \"%s\""), {FBackup.MailDir}));
+}
+
+// The log of the profile's backup job in the program's log viewer, with jumps between the
+// engine's runs and its error lines.
+void TMainForm::bbShowLogClick() {
+    const std::string log = JobLogPath(BackupJobName());
+    if (log.empty() || !FileExists(log)) {
+        ShowError(_("Log file not found: ") + log);
+        return;
+    }
+    TPrinterSettings printer;
+    DefaultPrinterSettings(printer);
+    ShowTextFile(
+        GetFileVersionInfo().InternalName + " - " + _("Show log file"), log, _("Previous section"),
+        _("Next section"), "Tresorix -", _("Previous error"), _("Next error"), "  *** ",
+        SafeFormat(_("Log files|*.%s|all|*.*"), {"log"}), DialogPos(), 0, stShow,
+        sbOpen | sbErase | sbPrint | sbSearch | sbSection | sbError | sbFont | sbCodepage, printer);
 }
 
 void TMainForm::bbInfoClick() {

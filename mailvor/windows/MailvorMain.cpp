@@ -3,6 +3,7 @@
 #include "dialogs/AppStyle.h"
 #include "dialogs/HintKey.h"
 #include "dialogs/MsgDialogs.h"
+#include "dialogs/ShellDirDlg.h"
 #include "dialogs/VolumePrompts.h"
 #include "foundation/FileVersionInfo.h"
 #include "foundation/IniFileUtils.h"
@@ -53,6 +54,7 @@ TMainForm::TMainForm(const std::vector<std::string>& arguments, QWidget* parent)
     ConnectControls();
     InstallHintKey(this);
     FFolders.Resolve(FOptions.Settings);
+    SetDirDialogIni(FFolders.IniName, "Directories");
     if (FOptions.Force) {
         auto unattended = std::make_unique<TUnattendedPrompts>(UnattendedLogPath(FOptions));
         FUnattended = unattended.get();

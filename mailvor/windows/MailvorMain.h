@@ -103,6 +103,7 @@ private:
     void bbRestoreClick();
     void bbMoveClick();
     void bbShowFilesClick();
+    void bbShowLogClick();
     void bbInfoClick();
     void bbQuitClick();
 

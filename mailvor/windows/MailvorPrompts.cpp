@@ -3,13 +3,13 @@
 #include "dialogs/MsgDialogs.h"
 #include "dialogs/PwdDlg.h"
 #include "dialogs/SelectDlg.h"
+#include "dialogs/ShellDirDlg.h"
 #include "dialogs/VolumePrompts.h"
+#include "formats/PathUtils.h"
 #include "mailvor/windows/MailvorMain.h"
 #include "mailvor/windows/SelectProfileDlg.h"
 
 #include <QCoreApplication>
-#include <QFileDialog>
-#include <QUrl>
 
 namespace tx {
 
@@ -62,21 +62,15 @@ void TWindowPrompts::ProcessEvents() {
     QCoreApplication::processEvents();
 }
 
+// Hidden folders are offered (Thunderbird keeps its profiles in one), zip archives are
+// files. The folder is given without its trailing "/", as jobs and settings store it.
 bool SelectFolderDialog(QWidget* parent, const std::string& title, const std::string& start,
                         const std::string& home, std::string& folder) {
-    QFileDialog dialog(parent, QString::fromStdString(title), QString::fromStdString(start));
-    dialog.setObjectName("SelectFolderDialog");
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly);
-    if (!home.empty()) {
-        QList<QUrl> places = dialog.sidebarUrls();
-        places.prepend(QUrl::fromLocalFile(QString::fromStdString(home)));
-        dialog.setSidebarUrls(places);
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    std::string chosen = start;
+    if (!ShowDirDialog(parent, title, true, true, home, chosen))
         return false;
-    folder = dialog.selectedFiles().constFirst().toStdString();
-    return !folder.empty();
+    folder = ExcludeTrailingPathDelimiter(chosen);
+    return true;
 }
 
 } // namespace tx

@@ -30,8 +30,8 @@ private:
     TMainForm& FForm;
 };
 
-// The folder dialog over 'parent', opened at 'start' with 'home' among its places; false
-// when cancelled, else the chosen folder in 'folder'.
+// The program's folder dialog over 'parent', opened at 'start' with 'home' as its home
+// folder; false when cancelled, else the chosen folder in 'folder'.
 bool SelectFolderDialog(QWidget* parent, const std::string& title, const std::string& start,
                         const std::string& home, std::string& folder);
 

@@ -6,8 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,13 +61,13 @@ inline void ClickInNextDialog(TSeenDialog& seen, const QString& button) {
 // Chooses `folder` in the next folder dialog; an empty folder cancels it.
 inline void AnswerFolderDialog(const std::string& folder) {
     QueueDialogAction([folder](QDialog& dialog) {
-        auto* files = qobject_cast<QFileDialog*>(&dialog);
-        if (!files || folder.empty()) {
+        auto* path = dialog.findChild<QComboBox*>("cbxSelectedDir");
+        if (dialog.objectName() != "TShellDirDialog" || !path || folder.empty()) {
             dialog.reject();
             return;
         }
-        files->setDirectory(QString::fromStdString(folder));
-        static_cast<QDialog*>(files)->accept();
+        path->setEditText(QString::fromStdString(folder));
+        dialog.accept();
     });
 }
 

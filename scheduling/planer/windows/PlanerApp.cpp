@@ -2,16 +2,19 @@
 
 #include "dialogs/AppStyle.h"
 #include "dialogs/MsgDialogs.h"
+#include "foundation/FileVersionInfo.h"
 #include "foundation/InitProg.h"
 #include "foundation/SettingsFolders.h"
 #include "foundation/TxUtils.h"
 #include "platform/Clock.h"
 #include "platform/Translation.h"
+#include "scheduling/WinTask.h"
 #include "scheduling/planer/PlanerOptions.h"
 #include "scheduling/planer/PlanerStart.h"
 #include "scheduling/planer/ScheduleCycle.h"
 #include "scheduling/planer/windows/PlanerMain.h"
 #include "scheduling/planer/windows/PlanerPrompts.h"
+#include "scheduling/planer/windows/WizardTasks.h"
 
 #include <QApplication>
 
@@ -94,6 +97,14 @@ int RunTxPlaner(int argc, char* argv[]) {
                      .ProgramPath = QCoreApplication::applicationFilePath().toStdString(),
                      .Wait = startup.Options.Wait,
                      .IntAct = startup.Options.IntAct});
+    std::unique_ptr<TWinTaskScheduler> scheduler;
+    if (const HResult status = StartTaskScheduler(scheduler); status < 0) {
+        const TFileVersionInfo info = GetFileVersionInfo();
+        ErrorMessage(nullptr, info.InternalName + " " + VersionText(info.Version) + "\r\n" +
+                                  TaskSchedulerErrorText(status));
+        return 1;
+    }
+    form.SetTasks(std::make_unique<TWizardTasks>(std::move(scheduler), &form));
     form.show();
     return QApplication::exec();
 }

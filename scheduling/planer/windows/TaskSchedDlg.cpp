@@ -59,6 +59,7 @@ bool AskName(QWidget* parent, TTxAction action, std::string& name) {
 
 TTaskScheduleDialog::TTaskScheduleDialog(QWidget* parent) : QDialog(parent) {
     setObjectName("TTaskScheduleDialog");
+    FProgram = QCoreApplication::applicationFilePath().toStdString();
     BuildControls();
 }
 
@@ -70,8 +71,6 @@ int TTaskScheduleDialog::Execute(int index, TTxAction action, const std::string&
         ErrorMessage(parentWidget(), _("Scheduled tasks are not available on this computer!"));
         return mrCancel;
     }
-    if (FProgram.empty())
-        FProgram = QCoreApplication::applicationFilePath().toStdString();
     FPath = IncludeTrailingPathDelimiter(path);
     FTask = task;
     TxAction = action;

@@ -39,6 +39,7 @@ public:
     bool IsAvailable() const { return TaskSchedule != nullptr; }
     // The program the tasks start; by default the running one.
     void SetProgramPath(const std::string& path) { FProgram = path; }
+    const std::string& ProgramPath() const { return FProgram; }
 
     // index -1: a new task; 0: pick one of the program's tasks; n: task n of the folder.
     int Execute(int index, TTxAction action, const std::string& path, const std::string& task,

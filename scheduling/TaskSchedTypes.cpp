@@ -42,7 +42,7 @@ std::string SchedulerMessage(HResult code) {
     const auto value = static_cast<uint32_t>(code);
     if ((value & 0xFFFF0000u) == 0x80070000u)
         return std::strerror(static_cast<int>(value & 0xFFFFu));
-    return SafeFormat(_("Unknown error 0x%.8X"), {static_cast<unsigned>(value)});
+    return SafeFormat(_("Unknown error 0x%08X"), {static_cast<unsigned>(value)});
 }
 
 ETaskSchedulerError::ETaskSchedulerError(HResult code, const std::string& detail)

@@ -10,13 +10,13 @@
 #include <arpa/inet.h>
 #include <csignal>
 #include <filesystem>
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tx::test {
 
@@ -30,9 +30,8 @@ public:
              int sizeLimit = 0)
         : FFolder(folder) {
         std::filesystem::create_directories(Spool());
-        MakeCertificate();
         int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0)
+        if (!MakeCertificate() || pipe(in) != 0 || pipe(out) != 0)
             return;
         std::vector<std::string> args = {"/usr/bin/python3",
                                          std::string(TX_SOURCE_DIR) + "/tests/mail/smtp_peer.py",
@@ -71,6 +70,7 @@ public:
         }
     }
 
+    // 0 when the server did not start.
     int Port() const { return FPort; }
     std::string CertFile() const { return FFolder + "/cert.pem"; }
     std::string Spool() const { return FFolder + "/spool"; }
@@ -82,37 +82,32 @@ public:
     }
 
     // Message n as Python's email package reads it: a folder with the files subject, body,
-    // from, to and attachment-<n>-<name>.
+    // from, to and attachment-<n>-<name>; empty when it cannot be read.
     std::string Parse(int n) const {
         std::string out = FFolder + "/parsed-" + std::to_string(n);
         std::filesystem::create_directories(out);
-        EXPECT_EQ(Shell("/usr/bin/python3 " +
-                        Quote(std::string(TX_SOURCE_DIR) + "/tests/mail/smtp_peer.py") + " parse " +
-                        Quote(Message(n)) + " " + Quote(out)),
-                  0);
-        return out;
+        int rc = Shell("/usr/bin/python3 " +
+                       Quote(std::string(TX_SOURCE_DIR) + "/tests/mail/smtp_peer.py") + " parse " +
+                       Quote(Message(n)) + " " + Quote(out));
+        return rc == 0 ? out : std::string();
     }
 
 private:
-    void MakeCertificate() const {
-        if (std::filesystem::exists(CertFile()))
-            return;
-        ASSERT_EQ(Shell("cd " + Quote(FFolder) +
-                        " && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
-                        "-nodes -keyout key.pem -out cert.pem -days 2 -subj /CN=mail.test "
-                        "-addext subjectAltName=IP:127.0.0.1,DNS:localhost 2>/dev/null"),
-                  0);
+    bool MakeCertificate() const {
+        return Shell("cd " + Quote(FFolder) +
+                     " && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+                     "-nodes -keyout key.pem -out cert.pem -days 2 -subj /CN=mail.test "
+                     "-addext subjectAltName=IP:127.0.0.1,DNS:localhost 2>/dev/null") == 0;
     }
 
-    // The port the server announces, read within 20 seconds.
+    // The port the server announces, read within 20 seconds; 0 when none came.
     static int ReadPort(int fd) {
         std::string text;
         char c;
         pollfd p{fd, POLLIN, 0};
         while (poll(&p, 1, 20000) == 1 && read(fd, &c, 1) == 1 && c != '\n')
             text += c;
-        EXPECT_EQ(text.rfind("PORT ", 0), 0u) << "the SMTP peer did not start: " << text;
-        return text.size() > 5 ? std::stoi(text.substr(5)) : 0;
+        return text.rfind("PORT ", 0) == 0 ? std::stoi(text.substr(5)) : 0;
     }
 
     std::string FFolder;
@@ -136,6 +131,7 @@ public:
         FPort = ntohs(address.sin_port);
     }
     ~SilentServer() { close(FSocket); }
+    // 0 when the server did not start.
     int Port() const { return FPort; }
 
 private:

@@ -6,6 +6,8 @@
 #include "mail/Mailer.h"
 #include "tests/mail/SmtpPeer.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 
 namespace tx::test {
@@ -58,11 +60,13 @@ class Delivers : public MailerTest, public ::testing::WithParamInterface<Deliver
 TEST_P(Delivers, MessageArrivesWhole) {
     const Delivery& c = GetParam();
     SmtpPeer peer(dir.File("peer"), c.Mode, c.Offered);
+    ASSERT_NE(peer.Port(), 0) << "the SMTP peer did not start";
     TmMailer mailer = Mailer(peer.Port(), c.Security, c.Trusted ? "peer/cert.pem" : "");
     mailer.CheckCertificate = c.Check;
     ASSERT_TRUE(mailer.Send()) << mailer.ErrorText();
     EXPECT_EQ(peer.Envelope(1), "backup@example.org\nann@example.org\nops@example.org\n");
     std::string parsed = peer.Parse(1);
+    ASSERT_FALSE(parsed.empty());
     EXPECT_EQ(ReadBytes(parsed + "/subject"), kSubject);
     EXPECT_EQ(ReadBytes(parsed + "/body"), kBody + "\n");
     EXPECT_EQ(ReadBytes(parsed + "/from"), "Tresorix <backup@example.org>");
@@ -104,6 +108,7 @@ class Fails : public MailerTest, public ::testing::WithParamInterface<Failure> {
 TEST_P(Fails, WithClearMessageAndNothingDelivered) {
     const Failure& c = GetParam();
     SmtpPeer peer(dir.File("peer"), c.Mode, "PLAIN CRAM-SHA1", 2000);
+    ASSERT_NE(peer.Port(), 0) << "the SMTP peer did not start";
     TmMailer mailer = Mailer(peer.Port(), c.Security, "peer/cert.pem");
     int port = c.Setup(*this, mailer);
     mailer.Port = port ? port : peer.Port();

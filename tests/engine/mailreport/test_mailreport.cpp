@@ -59,6 +59,7 @@ class MailReport : public MailReportTest, public ::testing::WithParamInterface<R
 TEST_P(MailReport, GoesOutAsSendModeAndMarksSay) {
     const ReportCase& c = GetParam();
     SmtpPeer peer(home.Below("peer"), "starttls", "CRAM-SHA1");
+    ASSERT_NE(peer.Port(), 0) << "the SMTP peer did not start";
     if (!c.FailedRun)
         MakeProfile();
     TMailData mail = Mail(peer.Port());
@@ -77,6 +78,7 @@ TEST_P(MailReport, GoesOutAsSendModeAndMarksSay) {
     ASSERT_TRUE(peer.Received(1)) << log;
     EXPECT_EQ(peer.Envelope(1), c.Envelope);
     std::string parsed = peer.Parse(1);
+    ASSERT_FALSE(parsed.empty());
     EXPECT_EQ(ReadBytes(parsed + "/subject"), c.FailedRun ? "mv-test: Source directory not found"
                                                           : "mv-test: Completed successfully");
     EXPECT_NE(ReadBytes(parsed + "/body").find("Tresorix - Backup: " + JobFile()),
@@ -133,6 +135,7 @@ class BadMailSettings : public MailReportTest, public ::testing::WithParamInterf
 TEST_P(BadMailSettings, LeaveTheBackupAlone) {
     const BadReport& c = GetParam();
     SmtpPeer peer(home.Below("peer"), "starttls", "PLAIN", 4000);
+    ASSERT_NE(peer.Port(), 0) << "the SMTP peer did not start";
     MakeProfile();
     TMailData mail = Mail(peer.Port());
     mail.LogMode = mmAlways;

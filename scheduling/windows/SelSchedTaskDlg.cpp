@@ -172,6 +172,7 @@ int TSelectSchedTaskDialog::Execute(const std::string& ATitle, TWinTaskScheduler
         SafeFormat(_("Scheduled tasks are run by: %s"), {ATaskSchedule.Service().BackendName()})));
     if (FillList(true) == 0)
         return mrNo;
+    lvTasks->header()->setSortIndicator(FSortColumn, FSortOrder);
     lvTasks->setCurrentItem(lvTasks->topLevelItem(0));
     PlaceDialog(this, QPoint(-1, -1), dmMainForm);
     Timer->start();

@@ -7,6 +7,7 @@
 #include "dialogs/DialogTypes.h"
 #include "platform/CommandLine.h"
 #include "platform/Process.h"
+#include "platform/Translation.h"
 #include "scheduling/TaskConversions.h"
 #include "scheduling/windows/SelSchedTaskDlg.h"
 #include "tests/common/TempHome.h"
@@ -71,6 +72,17 @@ template <typename T> T* Find(TSelectSchedTaskDialog& dialog, const char* name) 
     if (!widget)
         qFatal("no %s", name);
     return widget;
+}
+
+// The screenshot script sets TX_SCREENSHOT_DIR (and TX_SCREENSHOT_LANG for the German
+// texts); the list is then saved as tasklist-<lang>.png.
+void SaveScreenshot(QWidget& window) {
+    const QString dir = qEnvironmentVariable("TX_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(200);
+    const QString lang = qEnvironmentVariable("TX_SCREENSHOT_LANG", "en");
+    window.grab().save(dir + "/tasklist-" + lang + ".png");
 }
 
 } // namespace
@@ -141,6 +153,12 @@ class TestTaskList : public QObject {
     }
 
 private slots:
+    void initTestCase() {
+        const std::string lang = qEnvironmentVariable("TX_SCREENSHOT_LANG").toStdString();
+        if (!lang.empty())
+            LoadCatalogs(TX_BIN_DIR "/../share/locale", lang, {"Scheduling", "Dialogs"});
+    }
+
     void init() {
         FHome = std::make_unique<test::TempHome>();
         FManager = std::make_unique<test::FakeUserManager>(FHome->Below(".config/systemd/user"));
@@ -176,7 +194,7 @@ private slots:
     }
 
     void listsTheProgramsTasksWithTheirStatus() {
-        const TShown shown = Open([](TSelectSchedTaskDialog&) {});
+        const TShown shown = Open([](TSelectSchedTaskDialog& dialog) { SaveScreenshot(dialog); });
         QCOMPARE(shown.Result, int(mrCancel));
         QCOMPARE(shown.Rows,
                  QStringList({"Schedule-Logon | Ready | Not yet run | on logon",

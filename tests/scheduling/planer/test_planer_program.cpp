@@ -17,7 +17,8 @@ protected:
         WriteFile(Profile() + "/Mail/Inbox", MailText(20000, 1));
         WriteFile(Profile() + "/Mail/Sent", MailText(9000, 2));
         WriteFile(Profile() + "/prefs.js", "user_pref(\"a\", 1);\n");
-        WriteBackupJob();
+        // Stored uncompressed, so the test reads each step's copies as they are.
+        WriteBackupJob({{"Compress", "0"}});
         TPlanerSettings settings;
         settings.Schedules = {{.SName = "Mail daily",
                                .Task = JobFile(),
@@ -25,6 +26,7 @@ protected:
                                .Steps = 5,
                                .FirstDay = 0,
                                .Diff = false}};
+        fs::create_directories(home.Below(".config/Tresorix6"));
         WritePlanerSettings(Ini(), settings);
     }
     std::string Ini() const { return home.Below(".config/Tresorix6/TxPlaner.ini"); }

@@ -14,11 +14,6 @@
 #include <memory>
 #include <string>
 
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QToolButton;
-
 namespace tx {
 
 enum TShowDlgType { stShow, stModal };

@@ -1,6 +1,7 @@
 #include "scheduling/XmlLite.h"
 
 #include "formats/SafeFormat.h"
+#include "platform/CodePages.h"
 
 #include <cstdlib>
 
@@ -131,33 +132,28 @@ private:
                 out += '"';
             else if (entity == "apos")
                 out += '\'';
-            else if (entity.size() > 1 && entity[0] == '#')
-                AppendCodePoint(entity, out);
-            else
+            else if (entity.size() < 2 || entity[0] != '#' || !AppendCodePoint(entity, out))
                 return false;
         }
         return true;
     }
 
-    static void AppendCodePoint(const std::string& entity, std::string& out) {
+    // A numeric character reference ("#65", "#x41") in UTF-8; false for no character.
+    static bool AppendCodePoint(const std::string& entity, std::string& out) {
         const bool hex = entity[1] == 'x';
-        const unsigned long cp =
-            std::strtoul(entity.c_str() + (hex ? 2 : 1), nullptr, hex ? 16 : 10);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+        char* end = nullptr;
+        const unsigned long cp = std::strtoul(entity.c_str() + (hex ? 2 : 1), &end, hex ? 16 : 10);
+        if (*end != '\0' || cp == 0 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        std::u16string units;
+        if (cp < 0x10000) {
+            units += static_cast<char16_t>(cp);
         } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
+            units += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
         }
+        out += Utf16ToUtf8(units);
+        return true;
     }
 
     bool Attributes(TXmlNode& node) {

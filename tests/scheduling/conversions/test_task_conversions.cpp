@@ -413,6 +413,8 @@ TEST(TaskConversions, XmlThatDoesNotParseChangesNothing) {
         "<Task>&bogus;</Task>",
         "<NotATask />",
         "<Task></Task><Task></Task>",
+        "<Task>&#xD800;</Task>", // a surrogate is no character
+        "<Task>&#0;</Task>",
     };
     TWinTask task(std::make_shared<TTaskDefinition>());
     task.SetDescription("kept");
@@ -427,6 +429,14 @@ TEST(TaskConversions, XmlThatDoesNotParseChangesNothing) {
         EXPECT_EQ(task.Description(), "kept");
         EXPECT_EQ(task.TriggerCount(), 1);
     }
+}
+
+TEST(TaskConversions, CharacterReferencesInXml) {
+    TWinTask task(std::make_shared<TTaskDefinition>());
+    task.SetXmlText("<?xml version=\"1.0\"?>\n<!-- exported -->\n<Task><RegistrationInfo>"
+                    "<Description>&#x263A; &#65;&lt;&amp;<![CDATA[<raw>]]></Description>"
+                    "</RegistrationInfo></Task>");
+    EXPECT_EQ(task.Description(), "\u263A A<&<raw>");
 }
 
 TEST(TaskConversions, SchedulerErrorTexts) {

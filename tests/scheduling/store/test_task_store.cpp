@@ -111,6 +111,10 @@ TEST_F(TaskStoreTest, CreateReadChangeRunDisableDelete) {
     EXPECT_EQ(Task("Mail backup").LastResult(), 7);
     EXPECT_GT(Task("Mail backup").LastRunTime(), At(2026, 1, 1));
     EXPECT_EQ(Task("Mail backup").Status(), tsReady);
+    const TSchedCommandResult list =
+        RunProgramCaptured({{TX_BIN_DIR "/tresorix-task", "--store", StoreDir, "list"}, {}});
+    const std::string lastRun = DateTimeToIsoText(Task("Mail backup").LastRunTime(), false);
+    EXPECT_EQ(list.Output.rfind("Mail backup\tReady\t" + lastRun + "\t7\t", 0), 0u) << list.Output;
 
     // Disable: the timer goes; a run is refused.
     Task("Mail backup").SetEnabled(false);

@@ -7,6 +7,7 @@
 #include <QFileIconProvider>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QMimeType>
 
 namespace tx {
 
@@ -35,9 +36,9 @@ QVariant TDirFileModel::Text(const TDirItem& item, int column) const {
     case colType: {
         // Read only for the rows on screen: by the name alone, so large folders stay quick.
         static const QMimeDatabase mimes;
-        return mimes
-            .mimeTypeForFile(QString::fromStdString(item.Name), QMimeDatabase::MatchExtension)
-            .comment();
+        const QMimeType type =
+            mimes.mimeTypeForFile(QString::fromStdString(item.Name), QMimeDatabase::MatchExtension);
+        return type.isDefault() ? QStr(_("File")) : type.comment();
     }
     case colModified:
         return QLocale().toString(QDateTime::fromSecsSinceEpoch(item.MTime), QLocale::ShortFormat);

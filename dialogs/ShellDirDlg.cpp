@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -34,7 +36,7 @@ namespace tx {
 namespace {
 
 constexpr int kDirWidth = 300;  // the tree panel at 96 dpi
-constexpr int kFileWidth = 440; // the file-list panel at 96 dpi
+constexpr int kFileWidth = 480; // the file-list panel at 96 dpi
 constexpr int kHeight = 480;
 
 QToolButton* ToolButton(QWidget* parent, const char* name, const QIcon& icon,
@@ -170,7 +172,9 @@ QWidget* TShellDirDialog::CreatePanels() {
     ShellListView->setUniformRowHeights(true);
     ShellListView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ShellListView->header()->setStretchLastSection(false);
+    ShellListView->header()->setSectionResizeMode(TDirFileModel::colName, QHeaderView::Stretch);
     right->addWidget(ShellListView);
+    FitColumns();
     Splitter->addWidget(PanelLeft);
     Splitter->addWidget(PanelRight);
     Splitter->setStretchFactor(1, 1);
@@ -207,7 +211,6 @@ void TShellDirDialog::ConnectControls() {
     connect(cbxSelectedDir, &QComboBox::activated, this,
             [this](int index) { Navigate(cbxSelectedDir->itemText(index)); });
     connect(cbxFiles, &QCheckBox::clicked, this, &TShellDirDialog::SwitchFileList);
-    connect(Splitter, &QSplitter::splitterMoved, this, &TShellDirDialog::FitColumns);
     connect(spbUp, &QToolButton::clicked, this, &TShellDirDialog::spbUpClick);
     connect(spbHome, &QToolButton::clicked, this, &TShellDirDialog::spbHomeClick);
     connect(spbNew, &QToolButton::clicked, this, &TShellDirDialog::spbNewClick);
@@ -228,6 +231,7 @@ bool TShellDirDialog::Execute(const QString& title, bool hidden, bool fileView, 
     cbxFiles->setVisible(fileView);
     cbxFiles->setChecked(FSettings.Fileview);
     SwitchFileList(fileView && cbxFiles->isChecked());
+    PlaceOnScreen();
     spbHome->setVisible(!FDefaultDir.empty());
     spbHome->setToolTip(QStr(_("Default: ") + FDefaultDir));
     const int result = exec();
@@ -336,7 +340,6 @@ void TShellDirDialog::ShowFiles() {
     if (!listing.Error.empty())
         ShowReadError(CurrentPath(), QString::fromStdString(listing.Error));
     FFileModel->SetItems(std::move(listing.Items));
-    FitColumns();
 }
 
 void TShellDirDialog::SwitchFileList(bool on) {
@@ -360,22 +363,18 @@ void TShellDirDialog::SwitchFileList(bool on) {
     UpdateOk();
 }
 
-// Name, size, type and date: the name takes what the other three leave.
+// Size, type and date get 12, 15 and 17 letter widths (the date at least what a date
+// with its time needs); the name takes what they leave.
 void TShellDirDialog::FitColumns() {
-    if (!PanelRight->isVisible())
-        return;
-    const int x = ShellListView->fontMetrics().horizontalAdvance('X');
+    const QFontMetrics metrics = ShellListView->fontMetrics();
+    const int x = metrics.horizontalAdvance('X');
+    const QString sample =
+        QLocale().toString(QDateTime(QDate(2000, 12, 30), QTime(20, 58)), QLocale::ShortFormat);
     QHeaderView* header = ShellListView->header();
-    header->resizeSection(TDirFileModel::colName,
-                          std::max(8 * x, ShellListView->viewport()->width() - 44 * x));
     header->resizeSection(TDirFileModel::colSize, 12 * x);
     header->resizeSection(TDirFileModel::colType, 15 * x);
-    header->resizeSection(TDirFileModel::colModified, 17 * x);
-}
-
-void TShellDirDialog::resizeEvent(QResizeEvent* event) {
-    QDialog::resizeEvent(event);
-    FitColumns();
+    header->resizeSection(TDirFileModel::colModified,
+                          std::max(17 * x, metrics.horizontalAdvance(sample) + 2 * x));
 }
 
 void TShellDirDialog::FillHistoryBox() {
@@ -395,18 +394,24 @@ void TShellDirDialog::LoadFromIni(const std::string& iniName, const std::string&
     ApplyPlacement();
 }
 
-// A Top of 0 centres the window on the screen.
 void TShellDirDialog::ApplyPlacement() {
     const int margins = 2 * layout()->contentsMargins().left();
     resize(FSettings.DirWidth + margins, FSettings.Height);
     Splitter->setSizes({FSettings.DirWidth, FSettings.FileWidth});
-    if (FSettings.Top != 0) {
-        move(FSettings.Left, FSettings.Top);
-    } else if (const QScreen* screen = this->screen()) {
-        QRect placed(QPoint(), size());
-        placed.moveCenter(screen->availableGeometry().center());
-        move(placed.topLeft());
-    }
+    PlaceOnScreen();
+}
+
+// A Top of 0 centres the window on the screen; a saved place is kept inside the screen,
+// also when the file list made the window wider.
+void TShellDirDialog::PlaceOnScreen() {
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    QRect placed(QPoint(FSettings.Left, FSettings.Top), size());
+    if (FSettings.Top == 0)
+        placed.moveCenter(area.center());
+    move(KeepInWorkArea(placed.topLeft(), size(), area, ScreenScale(screen)));
 }
 
 void TShellDirDialog::ResetPosition() {

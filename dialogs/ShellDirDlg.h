@@ -52,7 +52,6 @@ public:
 
 protected:
     void done(int result) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void CreateControls();
@@ -77,6 +76,7 @@ private:
     void FitColumns();
     void FillHistoryBox();
     void ApplyPlacement();
+    void PlaceOnScreen();
     void SaveSettings();
     QString CurrentPath() const;
 

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QShortcut>
 #include <QToolButton>
@@ -59,6 +60,11 @@ void TShellDirDialog::CreateShortcuts() {
     key(QKeySequence("Ctrl+H"), &TShellDirDialog::spbHomeClick);
     key(QKeySequence("Ctrl+N"), &TShellDirDialog::spbNewClick);
     key(QKeySequence("Ctrl+U"), &TShellDirDialog::spbUpClick);
+    // As in the desktop's file dialogs: Ctrl+L to type a path.
+    key(QKeySequence("Ctrl+L"), [this] {
+        cbxSelectedDir->setFocus();
+        cbxSelectedDir->lineEdit()->selectAll();
+    });
     const std::pair<const char*, QToolButton*> roots[] = {{"Ctrl+C", spbComputer},
                                                           {"Ctrl+D", spbMyFiles},
                                                           {"Ctrl+T", spbDesktop},

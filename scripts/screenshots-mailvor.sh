@@ -23,6 +23,7 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 2
     # A first start asks for the backup folder over the window; it is answered.
     import -window root "$out/mailvor-$3-first-start.png"
+    xdotool key --clearmodifiers ctrl+l
     xdotool type --clearmodifiers "$2/backup"
     xdotool key --clearmodifiers Return
     sleep 2

@@ -7,6 +7,7 @@
 #include "dialogs/PlaceHolderDlg.h"
 #include "dialogs/VolumePrompts.h"
 #include "foundation/PlaceHolders.h"
+#include "mailvor/windows/BuMailDlg.h"
 #include "mailvor/windows/ListEditDlg.h"
 #include "mailvor/windows/MailvorPrompts.h"
 #include "platform/Translation.h"
@@ -71,6 +72,22 @@ void TMainForm::ConnectOptions() {
         FBackup.UseRecycler = on;
         Changed = true;
     });
+    connect(cbMail, &QCheckBox::clicked, this, [this](bool on) {
+        FBackup.MailMode = on ? mmAlways : mmNone;
+        if (on &&
+            !EditMailSettings(this, _("Backup mail data"), FBackup.MailMode, FBackup.MailData))
+            FBackup.MailMode = mmNone;
+        cbMail->setChecked(FBackup.MailMode != mmNone);
+        Changed = true;
+    });
+    connect(MailBtn, &QPushButton::clicked, this, [this] {
+        if (!cbMail->isChecked())
+            return cbMail->click();
+        if (EditMailSettings(this, _("Backup mail data"), FBackup.MailMode, FBackup.MailData)) {
+            cbMail->setChecked(FBackup.MailMode != mmNone);
+            Changed = true;
+        }
+    });
     connect(findChild<QPushButton*>("bbEditFiles"), &QPushButton::clicked, this,
             [this] { EditList(FSettings.ExcludedFiles, FBackup.ExcludedFiles, "Excluded files"); });
     connect(findChild<QPushButton*>("bbEditTypes"), &QPushButton::clicked, this, [this] {
@@ -97,6 +114,7 @@ void TMainForm::ShowJobSettings() {
     cbxLogFile->setCurrentIndex(FBackup.LogKind);
     cbSync->setChecked(FBackup.SyncMode != 0);
     cbRecycle->setChecked(FBackup.UseRecycler);
+    cbMail->setChecked(FBackup.MailMode != mmNone);
     UpdateControlStates();
 }
 

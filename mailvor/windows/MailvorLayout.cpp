@@ -205,10 +205,10 @@ QWidget* TMainForm::CreateButtonPanel() {
 }
 
 // Controls whose work is not part of the program yet stay out of sight rather than
-// offering something that does nothing: the mail report settings, the desktop shortcut,
-// the scheduled task and the help pages.
+// offering something that does nothing: the desktop shortcut, the scheduled task and the
+// help pages.
 void TMainForm::HideUnbuiltControls() {
-    for (const char* name : {"cbMail", "MailBtn", "bbBackupShortcut", "bbWinTask", "bbHelp"})
+    for (const char* name : {"bbBackupShortcut", "bbWinTask", "bbHelp"})
         findChild<QWidget*>(name)->hide();
 }
 

@@ -3,11 +3,13 @@
 // and folders or archives that cannot be read.
 
 #include "../../common/TempDir.h"
+#include "../../common/TempHome.h"
 #include "../../common/Unprivileged.h"
 #include "dialogs/DialogHook.h"
 #include "dialogs/DirDlgFileList.h"
 #include "dialogs/DirTreeModel.h"
 #include "dialogs/ShellDirDlg.h"
+#include "dialogs/ShowMessageDlg.h"
 #include "foundation/IniFileUtils.h"
 
 #include <QAction>
@@ -111,13 +113,91 @@ std::string MakeZip(const TempDir& temp, const std::string& name) {
     return archive;
 }
 
+// Deletes the folder shown at 'victim' through the tree's menu, answering the choice
+// with 'button'; the message shown afterwards.
+QString DeleteFolder(const std::string& victim, const char* button) {
+    TShellDirDialog dialog;
+    QString message;
+    RunDialog(dialog, {}, victim, [&](auto& shown) {
+        QueueDialogClick(button);
+        QueueDialogAction([&](QDialog& info) {
+            message = info.findChild<QLabel*>("stInfo")->text();
+            info.accept();
+        });
+        Child<QAction>(shown, "itmDelete")->trigger();
+        QCOMPARE(PathBox(shown), QString::fromStdString(fs::path(victim).parent_path()));
+        Click(shown, "btbCancel");
+    });
+    return message;
+}
+
+// victim/a.txt, victim/sub/b.txt and victim/link, a link to the folder beside it.
+void MakeVictim(const std::string& victim, const std::string& outside) {
+    fs::create_directories(victim + "/sub");
+    fs::create_directories(outside);
+    test::WriteBytes(victim + "/a.txt", "a");
+    test::WriteBytes(victim + "/sub/b.txt", "b");
+    test::WriteBytes(outside + "/keep.txt", "keep");
+    fs::create_directory_symlink(outside, victim + "/link");
+}
+
 } // namespace
 
 class TestShellDirDlg : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { TShowMsgDialog::SetTimeScale(0.01); }
     void cleanup() { QCOMPARE(ClearDialogActions(), 0); }
+
+    // "Definitely" removes the folder and all below it, but never follows a link out of
+    // it; "To recycle bin" moves it whole into the desktop's trash.
+    void deleteFolder_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("trashed");
+        QTest::newRow("definitely") << "Definitely"
+                                    << "2 directories with 3 files deleted!"
+                                    << "";
+        QTest::newRow("recycle bin") << "To recycle bin"
+                                     << "moved to Recycle Bin!"
+                                     << "victim";
+    }
+    void deleteFolder() {
+        QFETCH(QString, button);
+        QFETCH(QString, message);
+        QFETCH(QString, trashed);
+        test::TempHome home;
+        const std::string victim = home.Below("work/victim");
+        MakeVictim(victim, home.Below("work/outside"));
+        const QString shown = DeleteFolder(victim, qPrintable(button));
+        QVERIFY2(shown.endsWith(message), qPrintable(shown));
+        QVERIFY(!fs::exists(victim));
+        QCOMPARE(test::ReadBytes(home.Below("work/outside/keep.txt")), std::string("keep"));
+        const std::string inTrash = home.Below(".local/share/Trash/files/victim/sub/b.txt");
+        QCOMPARE(fs::exists(inTrash), !trashed.isEmpty());
+    }
+
+    // A file that cannot be deleted keeps its folder and the folders above it; the rest
+    // goes and the failure is reported. Root deletes everything, so this runs as nobody.
+    void deleteFolderWithStuckFile() {
+        if (::geteuid() == 0) {
+            QVERIFY(test::RunQtTestFunctionAsNobody("deleteFolderWithStuckFile"));
+            return;
+        }
+        TempDir temp;
+        const std::string victim = temp.File("victim");
+        MakeVictim(victim, temp.File("outside"));
+        fs::create_directories(victim + "/stuck");
+        test::WriteBytes(victim + "/stuck/file.txt", "stuck");
+        QCOMPARE(::chmod((victim + "/stuck").c_str(), 0555), 0);
+        const QString shown = DeleteFolder(victim, "Definitely");
+        ::chmod((victim + "/stuck").c_str(), 0755);
+        QVERIFY2(shown.startsWith("Error deleting directory:"), qPrintable(shown));
+        QCOMPARE(test::ReadBytes(victim + "/stuck/file.txt"), std::string("stuck"));
+        QVERIFY(!fs::exists(victim + "/a.txt") && !fs::exists(victim + "/sub"));
+        QCOMPARE(test::ReadBytes(temp.File("outside/keep.txt")), std::string("keep"));
+    }
 
     void hiddenFolders_data() {
         QTest::addColumn<bool>("hidden");

@@ -1,5 +1,7 @@
 #include "engine/EntryCompressor.h"
 
+#include "formats/ChunkDeflate.h"
+#include "formats/Crc32.h"
 #include "formats/ExtFileStream.h"
 #include "formats/FileErrors.h"
 #include "formats/SafeFormat.h"
@@ -34,42 +36,27 @@ std::unique_ptr<TStream> TemporaryStream() {
 // was read; a stop raises EStreamError with EINTR.
 void ReadInto(TStream& source, TStream& dest, TCompressedEntry& entry, bool compress,
               const std::atomic<bool>& stop) {
-    z_stream z{};
-    if (compress &&
-        deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        throw EStreamError("deflate", ENOMEM);
-    std::vector<uint8_t> in(kChunk), out(kChunk);
-    uLong crc = crc32(0, nullptr, 0);
-    try {
-        for (bool last = false; !last;) {
-            if (stop)
-                throw EStreamError("stopped", EINTR);
-            size_t n = source.Read(in.data(), in.size());
-            last = n == 0;
-            crc = crc32(crc, in.data(), static_cast<uInt>(n));
-            entry.USize += n;
-            if (!compress) {
-                dest.WriteBuffer(in.data(), n);
-                continue;
-            }
-            z.next_in = in.data();
-            z.avail_in = static_cast<uInt>(n);
-            int rc;
-            do {
-                z.next_out = out.data();
-                z.avail_out = static_cast<uInt>(out.size());
-                rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-                dest.WriteBuffer(out.data(), out.size() - z.avail_out);
-            } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
-        }
-    } catch (...) {
-        if (compress)
-            deflateEnd(&z);
-        throw;
-    }
+    std::unique_ptr<TChunkDeflate> deflater;
     if (compress)
-        deflateEnd(&z);
-    entry.Crc = static_cast<uint32_t>(crc);
+        deflater = std::make_unique<TChunkDeflate>(
+            Z_DEFAULT_COMPRESSION, [&dest](uint8_t* data, size_t n) { dest.WriteBuffer(data, n); });
+    std::vector<uint8_t> in(kChunk);
+    uint32_t crc = 0;
+    for (bool last = false; !last;) {
+        if (stop)
+            throw EStreamError("stopped", EINTR);
+        size_t n = source.Read(in.data(), in.size());
+        last = n == 0;
+        crc = Crc32(crc, in.data(), n);
+        entry.USize += n;
+        if (!deflater)
+            dest.WriteBuffer(in.data(), n);
+        else if (last)
+            deflater->Finish();
+        else
+            deflater->Write(in.data(), n);
+    }
+    entry.Crc = crc;
 }
 
 } // namespace

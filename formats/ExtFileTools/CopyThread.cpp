@@ -1,6 +1,7 @@
 #include "formats/ExtFileTools/CopyThread.h"
 #include "formats/ExtFileTools/WorkerThreads.h"
 
+#include "formats/Crc32.h"
 #include "formats/ExtFileStream.h"
 #include "formats/PathUtils.h"
 
@@ -264,7 +265,7 @@ uint32_t TCopyThread::CreateDestination() {
 }
 
 void TCopyThread::UpdateCrc(const uint8_t* data, size_t count) {
-    FCrc = static_cast<uint32_t>(::crc32(FCrc, data, static_cast<uInt>(count)));
+    FCrc = Crc32(FCrc, data, count);
 }
 
 uint32_t TCopyThread::WriteOut(TStream& dest, const void* data, size_t count) {

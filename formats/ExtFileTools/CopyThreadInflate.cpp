@@ -2,19 +2,11 @@
 
 #include "formats/ExtFileTools/CopyThread.h"
 
+#include "formats/RawInflate.h"
+
 #include <algorithm>
-#include <zlib.h>
 
 namespace tx {
-
-namespace {
-
-struct InflateGuard {
-    z_stream& zs;
-    ~InflateGuard() { ::inflateEnd(&zs); }
-};
-
-} // namespace
 
 uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLimit) {
     int64_t length = 0;
@@ -29,15 +21,12 @@ uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLi
 
 uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLimit,
                                     int64_t length) {
-    z_stream zs{};
-    if (::inflateInit2(&zs, -MAX_WBITS) != Z_OK)
-        return esError | ekCorrupt;
-    InflateGuard guard{zs};
+    TRawInflate inflater;
     TTransferBuffer out(FBufSize);
     int64_t inLeft = length;
-    for (int zrc = Z_OK; zrc != Z_STREAM_END;) {
+    for (auto result = TRawInflate::irMore; result != TRawInflate::irEnd;) {
         WaitIfPaused();
-        if (zs.avail_in == 0 && inLeft > 0) {
+        if (inflater.InputLeft() == 0 && inLeft > 0) {
             size_t want = static_cast<size_t>(std::min<int64_t>(inLeft, FBufSize));
             size_t got = 0;
             try {
@@ -49,16 +38,14 @@ uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLi
                 return esError | ekRead;
             inLeft -= static_cast<int64_t>(got);
             CTotal += static_cast<int64_t>(got);
-            zs.next_in = FBuffer.data();
-            zs.avail_in = static_cast<uInt>(got);
+            inflater.SetInput(FBuffer.data(), got);
         }
-        zs.next_out = out.data();
-        zs.avail_out = static_cast<uInt>(out.size());
-        uInt before = zs.avail_in;
-        zrc = ::inflate(&zs, Z_NO_FLUSH);
-        size_t produced = out.size() - zs.avail_out;
-        bool stuck = produced == 0 && zs.avail_in == before && zrc != Z_STREAM_END;
-        if (stuck || (zrc != Z_OK && zrc != Z_STREAM_END && zrc != Z_BUF_ERROR))
+        size_t before = inflater.InputLeft();
+        size_t produced = 0;
+        result = inflater.Inflate(out.data(), out.size(), produced);
+        bool stuck =
+            produced == 0 && inflater.InputLeft() == before && result != TRawInflate::irEnd;
+        if (stuck || result == TRawInflate::irCorrupt)
             return esError | ekCorrupt; // damaged or cut-off deflate data
         if (produced > 0) {
             UpdateCrc(out.data(), produced);

@@ -1,16 +1,13 @@
 #include "formats/ExtFileTools/GUnZipThread.h"
 
+#include "formats/Crc32.h"
+#include "formats/RawInflate.h"
+
 #include <algorithm>
-#include <zlib.h>
 
 namespace tx {
 
 namespace {
-
-struct InflateEnd {
-    z_stream& zs;
-    ~InflateEnd() { ::inflateEnd(&zs); }
-};
 
 uint32_t Get32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
@@ -114,34 +111,29 @@ uint32_t TGUnZipThread::ExpandMembers(const TGzHeaderInfo& info) {
 }
 
 uint32_t TGUnZipThread::ExpandMember(int64_t& position) {
-    z_stream zs{};
-    if (::inflateInit2(&zs, -MAX_WBITS) != Z_OK)
-        return esError | ekCorrupt;
-    InflateEnd end{zs};
+    TRawInflate inflater;
     TTransferBuffer out(FBufSize);
     const int64_t dataStart = sSource->Position();
     int64_t fed = 0;
-    uLong crc = ::crc32(0, nullptr, 0);
-    for (int zrc = Z_OK; zrc != Z_STREAM_END;) {
+    uint64_t total = 0;
+    uint32_t crc = 0;
+    for (auto result = TRawInflate::irMore; result != TRawInflate::irEnd;) {
         WaitIfPaused();
-        if (zs.avail_in == 0) {
+        if (inflater.InputLeft() == 0) {
             size_t got = sSource->Read(FBuffer.data(), FBufSize);
             if (got == 0)
                 return esError | ekCorrupt; // the file ends inside the member
             fed += static_cast<int64_t>(got);
             CTotal += static_cast<int64_t>(got);
-            zs.next_in = FBuffer.data();
-            zs.avail_in = static_cast<uInt>(got);
+            inflater.SetInput(FBuffer.data(), got);
         }
-        zs.next_out = out.data();
-        zs.avail_out = static_cast<uInt>(out.size());
-        zrc = ::inflate(&zs, Z_NO_FLUSH);
-        size_t produced = out.size() - zs.avail_out;
-        bool stuck = zrc == Z_BUF_ERROR && zs.avail_in > 0;
-        if (stuck || (zrc != Z_OK && zrc != Z_STREAM_END && zrc != Z_BUF_ERROR))
+        size_t produced = 0;
+        result = inflater.Inflate(out.data(), out.size(), produced);
+        if (result == TRawInflate::irCorrupt)
             return esError | ekCorrupt;
+        total += produced;
         if (produced > 0) {
-            crc = ::crc32(crc, out.data(), static_cast<uInt>(produced));
+            crc = Crc32(crc, out.data(), produced);
             UpdateCrc(out.data(), produced);
             ReportProgress(acUnCompress, true, UTotal + static_cast<int64_t>(produced));
             if (uint32_t rc = WriteOut(*sDest, out.data(), produced))
@@ -152,10 +144,10 @@ uint32_t TGUnZipThread::ExpandMember(int64_t& position) {
             return ekUserBreak;
     }
     uint8_t trailer[gzTrailerSize];
-    sSource->SetPosition(dataStart + fed - zs.avail_in);
+    sSource->SetPosition(dataStart + fed - static_cast<int64_t>(inflater.InputLeft()));
     if (sSource->Read(trailer, sizeof trailer) < sizeof trailer)
         return esError | ekCorrupt;
-    if (Get32(trailer) != crc || Get32(trailer + 4) != (zs.total_out & 0xFFFFFFFF))
+    if (Get32(trailer) != crc || Get32(trailer + 4) != (total & 0xFFFFFFFF))
         return esError | ekCorrupt;
     position = sSource->Position();
     return 0;

@@ -1,18 +1,12 @@
 #include "formats/ExtFileTools/GZipThread.h"
 
+#include "formats/ChunkDeflate.h"
 #include "formats/ExtFileTools/GZipFormat.h"
 #include "formats/PathUtils.h"
-
-#include <zlib.h>
 
 namespace tx {
 
 namespace {
-
-struct DeflateGuard {
-    z_stream& zs;
-    ~DeflateGuard() { ::deflateEnd(&zs); }
-};
 
 uint32_t UnixTime32(TFileTime t) {
     int64_t u = FileTimeToUnixRounded(t);
@@ -59,18 +53,6 @@ uint32_t TGZipThread::GZipCopy() {
 }
 
 uint32_t TGZipThread::DeflateStream(TStream& source, TStream& dest, TEncryption* cipher) {
-    z_stream zs{};
-    if (::deflateInit2(&zs, ZlibLevel(FCompLevel), Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK)
-        return esError | ekWrite;
-    DeflateGuard guard{zs};
-    TTransferBuffer out(FBufSize);
-    // Sends deflate output to dest, encrypting it on the way when there is a cipher.
-    auto emit = [&](uint8_t* data, size_t count) {
-        if (cipher)
-            cipher->EncryptBlock(data, count);
-        return WriteOut(dest, data, count);
-    };
     if (cipher) {
         TMemoryStream head;
         if (!cipher->WriteHeader(head))
@@ -78,7 +60,17 @@ uint32_t TGZipThread::DeflateStream(TStream& source, TStream& dest, TEncryption*
         if (uint32_t rc = WriteOut(dest, head.Data().data(), head.Data().size()))
             return rc;
     }
-    for (bool last = false; !last;) {
+    // Sends deflate output to dest, encrypting it on the way when there is a cipher; the
+    // first write error stops the output.
+    uint32_t writeRc = 0;
+    TChunkDeflate deflater(ZlibLevel(FCompLevel), [&](uint8_t* data, size_t count) {
+        if (writeRc != 0)
+            return;
+        if (cipher)
+            cipher->EncryptBlock(data, count);
+        writeRc = WriteOut(dest, data, count);
+    });
+    for (bool last = false; !last && writeRc == 0;) {
         WaitIfPaused();
         size_t got = 0;
         try {
@@ -91,24 +83,19 @@ uint32_t TGZipThread::DeflateStream(TStream& source, TStream& dest, TEncryption*
         UTotal += static_cast<int64_t>(got);
         ReportProgress(acCompress, true, UTotal);
         UpdateCrc(FBuffer.data(), got);
-        zs.next_in = FBuffer.data();
-        zs.avail_in = static_cast<uInt>(got);
-        int flush = last ? Z_FINISH : Z_NO_FLUSH;
-        int zrc = Z_OK;
-        do {
-            zs.next_out = out.data();
-            zs.avail_out = static_cast<uInt>(out.size());
-            zrc = ::deflate(&zs, flush);
-            if (zrc == Z_STREAM_ERROR)
-                return esError | ekWrite;
-            size_t produced = out.size() - zs.avail_out;
-            if (produced > 0)
-                if (uint32_t rc = emit(out.data(), produced))
-                    return rc;
-        } while (zs.avail_out == 0 || (last && zrc != Z_STREAM_END));
+        try {
+            deflater.Write(FBuffer.data(), got);
+            if (last)
+                deflater.Finish();
+        } catch (const EStreamError& e) {
+            SetSysError(e.ErrorCode);
+            return esError | ekWrite;
+        }
         if (!last && UserBreak())
             return ekUserBreak;
     }
+    if (writeRc != 0)
+        return writeRc;
     if (cipher) {
         TMemoryStream tail;
         cipher->WriteTrailer(tail);

@@ -1,5 +1,7 @@
 #include "formats/zip/TZipWrite.h"
 
+#include "formats/ChunkDeflate.h"
+#include "formats/Crc32.h"
 #include "formats/ExtFileStream.h"
 #include "formats/FileErrors.h"
 #include "formats/FileUtils.h"
@@ -15,7 +17,6 @@
 #include <cstdio>
 #include <sys/stat.h>
 #include <vector>
-#include <zlib.h>
 
 namespace tx {
 
@@ -25,34 +26,6 @@ namespace {
 
 constexpr uint64_t kZip64Threshold = 0xFF000000;
 constexpr uint16_t kAesVersion = 2; // AE-2: no CRC, the authentication code protects
-
-// Raw deflate into a sink, one input block at a time.
-class Deflater {
-public:
-    explicit Deflater(int level) {
-        if (deflateInit2(&z_, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-            throw EStreamError("deflate", ENOMEM);
-    }
-    ~Deflater() { deflateEnd(&z_); }
-    Deflater(const Deflater&) = delete;
-    Deflater& operator=(const Deflater&) = delete;
-
-    template <typename Sink> void Feed(const uint8_t* data, size_t len, bool last, Sink&& sink) {
-        z_.next_in = const_cast<uint8_t*>(data);
-        z_.avail_in = static_cast<uInt>(len);
-        int rc;
-        do {
-            z_.next_out = out_.data();
-            z_.avail_out = static_cast<uInt>(out_.size());
-            rc = deflate(&z_, last ? Z_FINISH : Z_NO_FLUSH);
-            sink(out_.data(), out_.size() - z_.avail_out);
-        } while (z_.avail_out == 0 || (last && rc != Z_STREAM_END));
-    }
-
-private:
-    z_stream z_{};
-    std::vector<uint8_t> out_ = std::vector<uint8_t>(262144);
-};
 
 // An entry with a mode is marked as made on Unix and carries its type and permissions.
 void MarkUnixMode(EntryRecord& r, uint32_t type, unsigned mode) {
@@ -146,21 +119,24 @@ uint64_t TZipWrite::WriteData(TStream& Source, uint64_t Size, bool Deflate, int 
     };
     if (Encrypt)
         written += WriteCipherHeader();
-    std::unique_ptr<Deflater> deflater = Deflate ? std::make_unique<Deflater>(Level) : nullptr;
+    std::unique_ptr<TChunkDeflate> deflater =
+        Deflate ? std::make_unique<TChunkDeflate>(Level, sink) : nullptr;
     std::vector<uint8_t> buf(FBufferSize);
     uint64_t total = 0;
-    Crc = crc32(0, nullptr, 0);
+    Crc = 0;
     if (FOnProgress)
         FOnProgress(Deflate ? acCompress : acCopy, -static_cast<int64_t>(Size), false);
     for (;;) {
         CheckStop();
         size_t n = Source.Read(buf.data(), buf.size());
         total += n;
-        Crc = static_cast<uint32_t>(crc32(Crc, buf.data(), static_cast<uInt>(n)));
+        Crc = Crc32(Crc, buf.data(), n);
         bool last = n < buf.size();
-        if (deflater)
-            deflater->Feed(buf.data(), n, last, sink);
-        else
+        if (deflater) {
+            deflater->Write(buf.data(), n);
+            if (last)
+                deflater->Finish();
+        } else
             sink(buf.data(), n);
         if (FOnProgress)
             FOnProgress(Deflate ? acCompress : acCopy, static_cast<int64_t>(total), false);

@@ -118,6 +118,13 @@ void TCopyThread::Start() {
     FRunEnd = std::move(end);
 }
 
+void TCopyThread::RunHere() {
+    if (FStarted)
+        return;
+    FStarted = true;
+    Run();
+}
+
 void TCopyThread::WaitFor() {
     if (FRunEnd)
         FRunEnd->Wait();

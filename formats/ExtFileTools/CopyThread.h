@@ -63,6 +63,10 @@ public:
 
     // Starts the transfer on a worker thread; later calls do nothing.
     void Start();
+    // Runs the whole transfer on the calling thread instead, for a small file, where
+    // handing it to another thread and back costs more than the copy itself; Start and
+    // later calls then do nothing. Nothing can pause or cancel it meanwhile.
+    void RunHere();
     // Blocks until the worker has finished (returns at once when it never started).
     void WaitFor();
     // Blocks until the worker has finished or the time is up; true when it has finished

@@ -10,6 +10,7 @@
 #include "restore/RestorePrompts.h"
 #include "restore/TxFileList.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -103,17 +104,19 @@ private:
     void Summary(unsigned restored, unsigned total);
 
     // Runs one worker to its end and returns its transfer error code; done wakes the
-    // run when the worker has finished.
-    uint32_t RunWorker(TCopyThread* worker, Internal::TDoneSignal& done);
+    // run when the worker has finished. A small file's worker runs on the calling thread.
+    uint32_t RunWorker(TCopyThread* worker, Internal::TDoneSignal& done, bool small);
     // Shows the progress of the current file (called on the worker thread).
     TFileProgressEvent ProgressHandler();
     // Restores one stored file (plain, ".gz", ".gze", ".enc" or single-file zip copy)
-    // with the password handling; the code of a failure in code.
+    // with the password handling; the code of a failure in code. storedSize is the
+    // stored file's size (-1 when not known).
     TFileOutcome RestoreStoredFile(const std::string& source, const std::string& dest,
-                                   bool compressed, bool zipCopy, bool encrypted, uint32_t& code);
+                                   bool compressed, bool zipCopy, bool encrypted,
+                                   int64_t storedSize, uint32_t& code);
     // Runs the worker of that kind into dest (through a temporary file).
     uint32_t RunStoredWorker(const std::string& source, const std::string& dest, TStoredKind kind,
-                             TEncryption* cipher);
+                             TEncryption* cipher, bool small);
     // Counts a file's outcome into the run: true when it was restored; a failure is
     // handed to fail; a cancelled password prompt ends the run.
     bool Settle(TFileOutcome outcome, const std::function<void()>& fail);
@@ -180,6 +183,8 @@ private:
     std::string cryptPwd_; // Windows-1252 bytes, as the cipher takes them
     std::unique_ptr<TEncryption> decryption_;
     TCopyThread* copyThread_ = nullptr;
+    // When window events were last handled between files restored on the run's thread.
+    std::chrono::steady_clock::time_point eventsHandled_{};
     TZipRead* rzip_ = nullptr;
     int keyMode_ = 0;
     std::vector<std::string> log_;

@@ -122,8 +122,9 @@ void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCo
         return;
     }
     uint32_t code = 0;
-    TFileOutcome outcome = RestoreStoredFile(info.Source, dest, mapped.Compressed,
-                                             mapped.ZipCompressed, mapped.Encrypted, code);
+    TFileOutcome outcome =
+        RestoreStoredFile(info.Source, dest, mapped.Compressed, mapped.ZipCompressed,
+                          mapped.Encrypted, info.FSize, code);
     if (Settle(outcome, [&] {
             LogFileError(_("Error restoring file: ") + info.Source, TransferErrorText(code));
         })) {

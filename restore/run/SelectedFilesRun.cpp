@@ -90,7 +90,7 @@ void TRestoreRun::RestoreSelectedFile(const std::string& source, const std::stri
     }
     uint32_t code = 0;
     TFileOutcome outcome = RestoreStoredFile(path, dest, mapped.Compressed, mapped.ZipCompressed,
-                                             mapped.Encrypted, code);
+                                             mapped.Encrypted, -1, code);
     if (Settle(outcome, [&] { fail(TransferErrorText(code)); })) {
         ++restored;
         prompts_.ShowCounter(SafeFormat(_("%u of %u files restored"), {restored, total}));

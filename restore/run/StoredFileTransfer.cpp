@@ -22,6 +22,9 @@ using Internal::TSignallingWorker;
 namespace {
 
 constexpr size_t WorkerBufferSize = 524288;
+// Stored files up to this size are restored on the run's own thread: it takes about a
+// millisecond, less than the hand-over to a worker thread and back.
+constexpr int64_t kSmallStoredFile = 1 << 20;
 
 int KeyModeFor(const std::string& password) {
     return password.size() > 15 ? 3 : 1;
@@ -29,14 +32,24 @@ int KeyModeFor(const std::string& password) {
 
 } // namespace
 
-uint32_t TRestoreRun::RunWorker(TCopyThread* worker, TDoneSignal& done) {
+uint32_t TRestoreRun::RunWorker(TCopyThread* worker, TDoneSignal& done, bool small) {
     worker->SetCopyCreationTime(Options.CreationTime);
     worker->SetOverwrite(true);
     worker->SetResetArchiveBit(Options.ResetArchive);
-    worker->SetOnProgress(ProgressHandler());
     copyThread_ = worker;
     worker->SetPaused(paused_);
-    worker->Start();
+    if (small && !paused_) {
+        // The file's own progress is not shown; the window still answers between files.
+        worker->RunHere();
+        auto now = std::chrono::steady_clock::now();
+        if (now - eventsHandled_ > std::chrono::milliseconds(50)) {
+            prompts_.ProcessEvents();
+            eventsHandled_ = now;
+        }
+    } else {
+        worker->SetOnProgress(ProgressHandler());
+        worker->Start();
+    }
     while (!worker->Done())
         if (!done.WaitFor(std::chrono::milliseconds(10)))
             prompts_.ProcessEvents();
@@ -79,7 +92,7 @@ bool TRestoreRun::Settle(TFileOutcome outcome, const std::function<void()>& fail
 }
 
 uint32_t TRestoreRun::RunStoredWorker(const std::string& source, const std::string& dest,
-                                      TStoredKind kind, TEncryption* cipher) {
+                                      TStoredKind kind, TEncryption* cipher, bool small) {
     TPartFile part(dest);
     if (part.Error() != 0)
         return part.Error();
@@ -94,13 +107,14 @@ uint32_t TRestoreRun::RunStoredWorker(const std::string& source, const std::stri
     else
         worker = std::make_unique<TSignallingWorker<TDecryptThread>>(done, source, part.Name(),
                                                                      cipher, WorkerBufferSize);
-    uint32_t code = RunWorker(worker.get(), *done);
+    uint32_t code = RunWorker(worker.get(), *done, small);
     return code != 0 ? code : part.Commit();
 }
 
 TFileOutcome TRestoreRun::RestoreStoredFile(const std::string& source, const std::string& dest,
                                             bool compressed, bool zipCopy, bool encrypted,
-                                            uint32_t& code) {
+                                            int64_t storedSize, uint32_t& code) {
+    bool small = storedSize >= 0 && storedSize <= kSmallStoredFile;
     TStoredKind kind = compressed ? TStoredKind::Gzip
                        : zipCopy  ? TStoredKind::ZipCopy
                                   : TStoredKind::Plain;
@@ -117,14 +131,14 @@ TFileOutcome TRestoreRun::RestoreStoredFile(const std::string& source, const std
                 // No password: the stored file is kept as it is, under the destination
                 // name with the stored file's extension (".enc", ".gze", ".zip").
                 code = RunStoredWorker(source, dest + ExtractFileExt(source), TStoredKind::Plain,
-                                       nullptr);
+                                       nullptr, small);
                 return code == 0 ? TFileOutcome::Restored : TFileOutcome::Failed;
             }
             decryption_ =
                 std::make_unique<TEncryption>(cryptPwd_, KeyModeFor(cryptPwd_), WorkerBufferSize);
             cipher = decryption_.get();
         }
-        code = RunStoredWorker(source, dest, kind, cipher);
+        code = RunStoredWorker(source, dest, kind, cipher, small);
         if (encrypted && ErrorKind(code) == ekDecrypt) {
             cryptPwd_.clear();
             invalid = true;

@@ -102,8 +102,9 @@ bool TRestoreRun::RestoreListedFile(const TFileCopyInfo& info, const std::string
     }
     prompts_.ShowFile(dest);
     uint32_t code = 0;
-    TFileOutcome outcome = RestoreStoredFile(info.Source, dest, info.Compressed, zipCopy,
-                                             zipCopy ? stored.Encrypted : info.Encrypted, code);
+    TFileOutcome outcome =
+        RestoreStoredFile(info.Source, dest, info.Compressed, zipCopy,
+                          zipCopy ? stored.Encrypted : info.Encrypted, info.FSize, code);
     return Settle(outcome, [&] {
         LogFileError(_("Error restoring file: ") + info.Source, TransferErrorText(code));
     });

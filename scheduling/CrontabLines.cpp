@@ -61,7 +61,7 @@ std::string CrontabTaskLine(const std::string& taskName, const TTaskDefinition& 
     for (const auto& trigger : definition.Triggers) {
         bool zone = false;
         const TDateTime start = IsoTextToDateTime(trigger->StartBoundary, zone);
-        if (!trigger->Enabled || !IsCalendarTrigger(*trigger) || start < 1.0)
+        if (!HasFutureStart(*trigger) || start < 1.0)
             continue;
         const LocalDateTime s = DecodeDateTime(start);
         minutes.insert(s.minute);

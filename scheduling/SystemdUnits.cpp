@@ -72,8 +72,9 @@ std::string TimerSection(const TTaskDefinition& d) {
     int64_t randomDelay = 0;
     int64_t repeat = 0;
     for (const auto& trigger : d.Triggers) {
-        for (const std::string& expression : OnCalendarExpressions(*trigger))
-            timer += "OnCalendar=" + expression + "\n";
+        if (HasFutureStart(*trigger))
+            for (const std::string& expression : OnCalendarExpressions(*trigger))
+                timer += "OnCalendar=" + expression + "\n";
         if (!trigger->Enabled)
             continue;
         const TWinTaskTriggerType type = TriggerTypeFromValue(trigger->Type);

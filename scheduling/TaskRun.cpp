@@ -15,6 +15,8 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
@@ -60,6 +62,24 @@ int MissedSince(const TTaskDefinition& d, const TRunState& state, int64_t now) {
     const int64_t onTimeFrom = std::max(accounted, now - OnTimeWindow(d));
     const bool onTime = LatestTaskStart(d, onTimeFrom, now) != kNoTime;
     return passed - (onTime ? 1 : 0);
+}
+
+// As systemd's ConditionACPower=true: a mains supply is online, or there is none to ask.
+bool OnAcPower() {
+    std::error_code ec;
+    bool anyMains = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/sys/class/power_supply", ec)) {
+        std::ifstream type(entry.path() / "type");
+        std::string kind;
+        if (!(type >> kind) || kind != "Mains")
+            continue;
+        anyMains = true;
+        std::ifstream online(entry.path() / "online");
+        int value = 0;
+        if (online >> value && value == 1)
+            return true;
+    }
+    return !anyMains;
 }
 
 bool HasNetwork() {
@@ -169,6 +189,8 @@ bool IsTaskDue(const std::string& storeDir, const std::string& name) {
                            (d.Settings.StartWhenAvailable && MissedSince(d, state, now) > 0) ||
                            HasStartupTrigger(d);
     if (!state.Requested && !scheduled)
+        return false;
+    if (d.Settings.DisallowStartIfOnBatteries && !OnAcPower())
         return false;
     return !d.Settings.RunOnlyIfNetworkAvailable || WaitForNetwork();
 }

@@ -20,7 +20,7 @@ int RunStoredTask(const std::string& storeDir, const std::string& name);
 // True when the task should run now: a run was requested, a scheduled start lies within
 // the accuracy (plus the random delay) before now, a start was missed and the task runs
 // missed starts, or the task starts at boot or logon; never for a disabled task, after its
-// end, or without network when it needs one.
+// end, on battery when it needs mains power, or without network when it needs one.
 bool IsTaskDue(const std::string& storeDir, const std::string& name);
 
 // After a start of the computer: runs each enabled task that starts at boot or logon or

@@ -146,6 +146,10 @@ bool IsCalendarTrigger(const TTriggerObj& trigger) {
            type == ttMonthlyDow;
 }
 
+bool HasFutureStart(const TTriggerObj& trigger) {
+    return NextTriggerStart(trigger, ToLocalSeconds(NowDateTime()) + 1) != kNoTime;
+}
+
 bool HasStartupTrigger(const TTaskDefinition& definition) {
     return std::any_of(definition.Triggers.begin(), definition.Triggers.end(), [](auto& t) {
         const TWinTaskTriggerType type = TriggerTypeFromValue(t->Type);

@@ -33,6 +33,10 @@ int CountTaskStarts(const TTaskDefinition& definition, int64_t after, int64_t up
 // The latest scheduled start in (after, upTo]; kNoTime when none.
 int64_t LatestTaskStart(const TTaskDefinition& definition, int64_t after, int64_t upTo);
 
+// True when the trigger starts again after now (the current clock): timers and crontab
+// lines are made only for such triggers, so a trigger past its end starts nothing.
+bool HasFutureStart(const TTriggerObj& trigger);
+
 // True when the trigger kind has scheduled times (one time, daily, weekly, monthly).
 bool IsCalendarTrigger(const TTriggerObj& trigger);
 

@@ -118,7 +118,7 @@ bool NeedsTimer(const TTaskDefinition& d) {
     if (!d.Settings.Enabled)
         return false;
     for (const auto& trigger : d.Triggers)
-        if (!OnCalendarExpressions(*trigger).empty())
+        if (HasFutureStart(*trigger))
             return true;
     return HasStartupTrigger(d);
 }

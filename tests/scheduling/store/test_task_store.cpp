@@ -226,6 +226,23 @@ TEST_F(TaskStoreTest, MissedRunsAreCaughtUpOnceAndCounted) {
     }
 }
 
+// A trigger past its end, or a one-time start that has passed, gets no timer and no line.
+TEST_F(TaskStoreTest, EndedTriggersStartNothing) {
+    auto task = NewTask(0);
+    task->Triggers(0).SetEndTime(At(2021, 1, 1));
+    task->NewTrigger(ttTime).SetStartTime(At(2020, 5, 1, 9, 0));
+    TWinTaskFolder& folder = *Scheduler.TaskFolder();
+    ASSERT_GE(folder.RegisterTask("Ended", *task, "", ""), 0);
+    EXPECT_FALSE(fs::exists(UnitDir + "/tresorix-task-Ended.timer"));
+    EXPECT_EQ(Task("Ended").NextRunTime(), 0);
+    Service->SetBackend(sbCrontab);
+    ASSERT_GE(folder.RegisterTask("Ended", *task, "", ""), 0);
+    EXPECT_EQ(Manager.Crontab, "");
+    task->Triggers(0).SetEndTime(At(2099, 1, 1));
+    ASSERT_GE(folder.RegisterTask("Ended", *task, "", ""), 0);
+    EXPECT_NE(Manager.Crontab.find("0 8 * * * "), std::string::npos);
+}
+
 TEST(TaskNames, EscapedAsSystemdEscapeDoes) {
     for (const char* name : {"Mail backup", "Mailvor-default-release", ".hidden", "Grüße", "a.b_c",
                              "100% sure", "tab-less (1) & more", "x'y"}) {

@@ -74,7 +74,7 @@ int RunEngineWithWindow(int argc, char** argv) {
     InitProgram({.ProgramName = "Tresorix",
                  .Arguments = args,
                  .SettingsPath = GetSettingsPath(std::string(kSuiteFolder)),
-                 .Catalogs = {"EngineStatus"}});
+                 .Catalogs = {"EngineStatus", "MailReports"}});
     FallBackWithoutDisplay();
     QApplication application(argc, argv);
     if (ShowsNobody(QGuiApplication::platformName().toStdString())) {

@@ -34,7 +34,7 @@ int RunMailvor(int argc, char* argv[]) {
     InitProgram({.ProgramName = "Mailvor",
                  .Arguments = arguments,
                  .SettingsPath = GetSettingsPath(std::string(kSuiteFolder)),
-                 .Catalogs = {"Units"}});
+                 .Catalogs = {"Units", "MailReports"}});
     const bool force = ParseMailvorOptions(arguments).Force;
     if (!HasDisplay()) {
         if (!force) {

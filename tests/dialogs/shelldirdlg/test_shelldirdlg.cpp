@@ -335,6 +335,44 @@ private slots:
         QCOMPARE(chosen, temp.File("home") + "/");
     }
 
+    // Where the dialog opens: a network place under the network root, a folder that is
+    // gone in the documents folder under the computer root.
+    void startFolder_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("root");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("desktop's network share") << "run/gvfs/smb-share:server=nas,share=mail"
+                                                 << "spbNetwork"
+                                                 << "run/gvfs/smb-share:server=nas,share=mail";
+        QTest::newRow("folder gone") << "gone/away"
+                                     << "spbComputer"
+                                     << "Documents";
+    }
+    void startFolder() {
+        QFETCH(QString, start);
+        QFETCH(QString, root);
+        QFETCH(QString, shown);
+        test::TempHome home;
+        fs::create_directories(home.Below("run/gvfs/smb-share:server=nas,share=mail"));
+        fs::create_directories(home.Below("Documents"));
+        fs::create_directories(home.Below(".config"));
+        test::WriteBytes(home.Below(".config/user-dirs.dirs"),
+                         "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(home.Below("run")));
+        TShellDirDialog dialog;
+        bool rootDown = false;
+        QString path;
+        RunDialog(dialog, {}, home.Below(start.toStdString()), [&](auto& s) {
+            rootDown = Child<QToolButton>(s, qPrintable(root))->isChecked();
+            path = PathBox(s);
+            Click(s, "btbCancel");
+        });
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        QVERIFY(rootDown);
+        QCOMPARE(path, QString::fromStdString(home.Below(shown.toStdString())));
+    }
+
     // A damaged archive opened as a folder tells why and leaves the dialog usable.
     void damagedZipAsFolder() {
         TempDir temp;

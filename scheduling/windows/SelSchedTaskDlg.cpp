@@ -190,6 +190,8 @@ int TSelectSchedTaskDialog::Execute(const std::string& ATitle, TWinTaskScheduler
 }
 
 void TSelectSchedTaskDialog::done(int result) {
+    if (result == QDialog::Rejected) // Escape and the window's close button
+        result = mrCancel;
     if (result == mrOk && SelectedTaskIndex < 0 &&
         ConfirmMessage(this, _("No task selected - rectify?")))
         return;

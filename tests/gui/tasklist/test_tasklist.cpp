@@ -207,6 +207,13 @@ private slots:
         QVERIFY(shown.Backend.endsWith("crontab"));
     }
 
+    void escapeGivesCancel() {
+        const TShown shown =
+            Open([](TSelectSchedTaskDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
+                 nullptr);
+        QCOMPARE(shown.Result, int(mrCancel));
+    }
+
     void noTaskOfTheProgramGivesNo() {
         bool shown = false;
         QueueDialogAction([&shown](QDialog& dialog) {

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -177,6 +178,10 @@ QWidget* TTaskScheduleDialog::BuildSchedulePage() {
     cbEnabled = Named(new QCheckBox(Tr("Schedule enabled"), page), "cbEnabled");
     dtpDate = Named(new QDateEdit(page), "dtpDate");
     dtpDate->setCalendarPopup(true);
+    QString dateFormat = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!dateFormat.contains("yyyy"))
+        dateFormat.replace("yy", "yyyy");
+    dtpDate->setDisplayFormat(dateFormat);
     dtpTime = Named(new QTimeEdit(page), "dtpTime");
     dtpTime->setDisplayFormat("HH:mm:ss");
     auto* form = new QFormLayout;
@@ -213,7 +218,10 @@ QWidget* TTaskScheduleDialog::BuildSchedulePage() {
 
 QWidget* TTaskScheduleDialog::BuildDailyPanel() {
     auto* panel = Named(new QGroupBox(Tr("Daily"), this), "gbDaily");
-    auto* layout = new QHBoxLayout(panel);
+    auto* column = new QVBoxLayout(panel);
+    auto* layout = new QHBoxLayout;
+    column->addLayout(layout);
+    column->addStretch();
     rbEveryDay = Named(new QRadioButton(Tr("Every day"), panel), "rbEveryDay");
     rbEvery = Named(new QRadioButton(Tr("Every"), panel), "rbEvery");
     reDays = Named(new QSpinBox(panel), "reDays");

@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -68,15 +69,16 @@ void TMainForm::ReadSettings() {
             task->FileList.Add(file);
         FMonitor.Tasks.push_back(std::move(task));
     }
-    FUpdating = true;
-    const TIntervalControls interval = IntervalControlsOf(FConfig.Interval);
-    cbPeriodic->setChecked(interval.Periodic);
-    cbIntUnit->setCurrentIndex(interval.Unit);
-    UnitChanged(interval.Unit);
-    reInterval->setValue(interval.Value);
-    cbSysTray->setChecked(FConfig.SysTray || FOptions.Hide);
-    cbWriteLog->setChecked(FConfig.WriteLog);
-    FUpdating = false;
+    {
+        const QScopedValueRollback updating(FUpdating, true);
+        const TIntervalControls interval = IntervalControlsOf(FConfig.Interval);
+        cbPeriodic->setChecked(interval.Periodic);
+        cbIntUnit->setCurrentIndex(interval.Unit);
+        UnitChanged(interval.Unit);
+        reInterval->setValue(interval.Value);
+        cbSysTray->setChecked(FConfig.SysTray || FOptions.Hide);
+        cbWriteLog->setChecked(FConfig.WriteLog);
+    }
     if (FConfig.Width > 0 && FConfig.Height > 0)
         resize(FConfig.Width, std::max(FConfig.Height, minimumSizeHint().height()));
     if (FConfig.Left >= 0 && FConfig.Top >= 0)
@@ -139,7 +141,7 @@ void TMainForm::CheckTasks() {
 }
 
 void TMainForm::FillTaskList() {
-    FUpdating = true;
+    const QScopedValueRollback updating(FUpdating, true);
     const int row = lbDirs->currentRow();
     lbDirs->clear();
     for (size_t i = 0; i < FMonitor.Tasks.size(); ++i) {
@@ -152,7 +154,6 @@ void TMainForm::FillTaskList() {
             item->setToolTip(QStr(_("Invalid task configuration")));
     }
     lbDirs->setCurrentRow(std::min(row, lbDirs->count() - 1));
-    FUpdating = false;
 }
 
 TMonTask* TMainForm::SelectedTask() {
@@ -164,7 +165,6 @@ TMonTask* TMainForm::SelectedTask() {
 
 void TMainForm::ShowTask() {
     const TMonTask* task = SelectedTask();
-    FUpdating = true;
     if (!task) {
         for (QLabel* label : {laTask, laDest, laMethod, laCompress})
             label->clear();
@@ -179,9 +179,9 @@ void TMainForm::ShowTask() {
                                      ? _("No compression")
                                      : _("Compress files") + " " +
                                            (task->Compress == 1 ? _("as gz") : _("as zip"))));
+        const QScopedValueRollback updating(FUpdating, true);
         edBakCount->setValue(task->RetainBak);
     }
-    FUpdating = false;
     UpdateControls();
 }
 
@@ -239,9 +239,8 @@ void TMainForm::TaskItemChanged(QListWidgetItem* item) {
     TMonTask& task = *FMonitor.Tasks[static_cast<size_t>(row)];
     const bool checked = item->checkState() == Qt::Checked;
     if (FMonitor.Monitoring()) {
-        FUpdating = true;
+        const QScopedValueRollback updating(FUpdating, true);
         item->setCheckState(task.MonStatus == mtDisabled ? Qt::Unchecked : Qt::Checked);
-        FUpdating = false;
         return;
     }
     FMonitor.SetTaskEnabled(task, checked);

@@ -159,8 +159,12 @@ int RunStoredTask(const std::string& storeDir, const std::string& name) {
     auto definition = std::make_shared<TTaskDefinition>();
     if (!ReadDefinition(store, name, *definition))
         return 255;
-    const int64_t now = NowSeconds();
     TRunState state = store.ReadState(name);
+    // A task runs once at a time: a start while it runs is dropped (systemd does the same
+    // for a service that is still active; crontab lines and the user's runs need this).
+    if (IsRunAlive(state, name))
+        return 0;
+    const int64_t now = NowSeconds();
     state.MissedRuns += MissedSince(*definition, state, now);
     state.Accounted = FromLocalSeconds(now);
     state.LastRunTime = FromLocalSeconds(now);

@@ -14,7 +14,8 @@ inline constexpr int64_t kOnTimeSeconds = 120;
 // Runs the first exec action of the task and waits for it. Before: the run state gets the
 // start time, the scheduled starts that passed without a run are added to the missed
 // runs. After: the exit code (or the failure to start as a code) and the end. Returns the
-// program's exit code, or 255 when it could not be started.
+// program's exit code, or 255 when it could not be started; 0 at once, changing nothing,
+// while another run of the task is still going.
 int RunStoredTask(const std::string& storeDir, const std::string& name);
 
 // True when the task should run now: a run was requested, a scheduled start lies within

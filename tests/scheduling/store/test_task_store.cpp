@@ -151,6 +151,10 @@ TEST_F(TaskStoreTest, CrontabRunIsRunningUntilStopped) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_EQ(Task("Long").Status(), tsRunning);
     EXPECT_EQ(Task("Long").LastResult(), kSchedTaskRunning);
+    const TDateTime started = Task("Long").LastRunTime();
+    EXPECT_EQ(RunStoredTask(StoreDir, "Long"), 0); // a second start while it runs is dropped
+    EXPECT_EQ(Task("Long").Status(), tsRunning);
+    EXPECT_EQ(Task("Long").LastRunTime(), started);
     Task("Long").Stop();
     for (int i = 0; i < 200 && Task("Long").Status() == tsRunning; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

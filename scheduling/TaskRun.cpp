@@ -2,6 +2,7 @@
 
 #include "formats/SafeFormat.h"
 #include "platform/CommandLine.h"
+#include "platform/FileLock.h"
 #include "platform/KnownFolders.h"
 #include "platform/Process.h"
 #include "scheduling/TaskConversions.h"
@@ -159,10 +160,12 @@ int RunStoredTask(const std::string& storeDir, const std::string& name) {
     auto definition = std::make_shared<TTaskDefinition>();
     if (!ReadDefinition(store, name, *definition))
         return 255;
-    TRunState state = store.ReadState(name);
     // A task runs once at a time: a start while it runs is dropped (systemd does the same
     // for a service that is still active; crontab lines and the user's runs need this).
-    if (IsRunAlive(state, name))
+    // The lock closes the gap between two starts at the same moment.
+    const TFileLock lock(store.LockPath(name));
+    TRunState state = store.ReadState(name);
+    if (lock.Busy() || IsRunAlive(state, name))
         return 0;
     const int64_t now = NowSeconds();
     state.MissedRuns += MissedSince(*definition, state, now);

@@ -76,6 +76,10 @@ std::string TTaskStore::StatePath(const std::string& name) const {
     return FDir + "/" + name + kStateExt;
 }
 
+std::string TTaskStore::LockPath(const std::string& name) const {
+    return FDir + "/" + name + ".lock";
+}
+
 HResult TTaskStore::Names(std::vector<std::string>& names) const {
     names.clear();
     std::error_code ec;
@@ -108,6 +112,7 @@ HResult TTaskStore::Remove(const std::string& name) const {
     if (std::remove(DefinitionPath(name).c_str()) != 0)
         return HResultFromErrno(errno);
     std::remove(StatePath(name).c_str());
+    std::remove(LockPath(name).c_str());
     return kSchedOk;
 }
 

@@ -38,12 +38,14 @@ public:
 
     std::string DefinitionPath(const std::string& name) const;
     std::string StatePath(const std::string& name) const;
+    // Held by the wrapper while it runs the task.
+    std::string LockPath(const std::string& name) const;
 
     // Stored task names in name order (ignoring case); a missing store is empty.
     HResult Names(std::vector<std::string>& names) const;
     HResult ReadXml(const std::string& name, std::string& xml) const;
     HResult WriteXml(const std::string& name, const std::string& xml) const;
-    // Removes the definition and the run state.
+    // Removes the definition, the run state and the lock file.
     HResult Remove(const std::string& name) const;
 
     TRunState ReadState(const std::string& name) const;

@@ -136,6 +136,7 @@ TEST_F(TaskStoreTest, CreateReadChangeRunDisableDelete) {
     EXPECT_EQ(folder.TaskCount(), 0);
     EXPECT_FALSE(fs::exists(StoreDir + "/Mail backup.xml"));
     EXPECT_FALSE(fs::exists(StoreDir + "/Mail backup.state"));
+    EXPECT_TRUE(fs::is_empty(StoreDir));
 }
 
 // The wrapper as a crontab line starts it: the run shows as running and can be stopped.

@@ -40,9 +40,10 @@ int WriteAutostart(const std::string& program, const std::string& description) {
     const std::string file = AutostartFile();
     if (int rc = ForceDirectories(ExtractFileDir(file)))
         return rc;
-    const std::string text = "[Desktop Entry]\nType=Application\nName=TxWatchdog\nComment=" +
-                             description + "\nExec=" + ExecPath(program) +
-                             " /hide /force\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
+    const std::string text =
+        "[Desktop Entry]\nType=Application\nName=TxWatchdog\nComment=" + description +
+        "\nExec=" + ExecPath(program) +
+        " /hide /force\nTerminal=false\nX-GNOME-Autostart-enabled=true\n";
     return WriteFileReplacing(file, text);
 }
 

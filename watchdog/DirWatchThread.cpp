@@ -14,6 +14,7 @@
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 namespace tx {
@@ -36,6 +37,15 @@ bool IsFolder(const std::string& path, unsigned char type) {
         return type == DT_DIR;
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// File systems whose folders count their sub-folders in their link count (2: none).
+bool CountsSubFolders(const std::string& path) {
+    struct statfs fs {};
+    if (::statfs(path.c_str(), &fs) != 0)
+        return false;
+    constexpr long kExt = 0xEF53, kTmpfs = 0x01021994, kXfs = 0x58465342;
+    return fs.f_type == kExt || fs.f_type == kTmpfs || fs.f_type == kXfs;
 }
 
 std::string Join(const std::string& folder, const std::string& name) {
@@ -79,6 +89,7 @@ TDirWatchThread::TDirWatchThread(std::string directory, TReport report, size_t b
     if (FAbortEvent < 0)
         fail(errno);
     FFolders[FRootWatch] = "";
+    FCountsSubFolders = CountsSubFolders(FDirectory);
     AddTree("", false);
     FInitialWatches = FFolders.size();
     FThread = std::thread([this] { Execute(); });
@@ -135,12 +146,21 @@ bool TDirWatchThread::AddWatch(const std::string& relative) {
     return false;
 }
 
+// A folder known to hold no sub-folder need not be read when the tree is set up: what it
+// holds is not reported then, and a sub-folder made after its watch exists is an event.
+bool TDirWatchThread::IsLeafFolder(const std::string& path) const {
+    struct stat st {};
+    return FCountsSubFolders && ::stat(path.c_str(), &st) == 0 && st.st_nlink == 2;
+}
+
 void TDirWatchThread::AddTree(const std::string& relative, bool reportContent) {
     std::vector<std::string> folders{relative};
     while (!folders.empty()) {
         std::string folder = std::move(folders.back());
         folders.pop_back();
         if (!folder.empty() && !AddWatch(folder))
+            continue;
+        if (!reportContent && !folder.empty() && IsLeafFolder(FullPath(folder)))
             continue;
         DIR* dir = ::opendir(FullPath(folder).c_str());
         if (!dir)

@@ -70,6 +70,7 @@ private:
     void FlushPendingMove();
     void AddTree(const std::string& relative, bool reportContent);
     bool AddWatch(const std::string& relative);
+    bool IsLeafFolder(const std::string& path) const;
     void DropTree(const std::string& relative);
     void ReportChange(TWatchAction action, const std::string& name, bool isDir);
     void ReportError(int code, const std::string& text);
@@ -86,6 +87,7 @@ private:
     int FAbortEvent = -1;
     int FRootWatch = -1;
     bool FLimitReported = false;
+    bool FCountsSubFolders = false;
     size_t FInitialWatches = 0;
     std::atomic<bool> FDropNext{false};
     std::unordered_map<int, std::string> FFolders; // watch -> folder relative to the root

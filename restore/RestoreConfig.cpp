@@ -119,7 +119,7 @@ void WriteHistory(TMemIniFile& ini, const std::string& section,
         ini.WriteString(section, "History" + std::to_string(i), history[i]);
 }
 
-void AddToHistory(std::vector<std::string>& history, const std::string& entry) {
+void AddHistoryEntry(std::vector<std::string>& history, const std::string& entry) {
     if (entry.empty())
         return;
     std::erase(history, entry);

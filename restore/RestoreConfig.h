@@ -58,6 +58,6 @@ void WriteHistory(TMemIniFile& ini, const std::string& section,
                   const std::vector<std::string>& history);
 // Puts entry at the top (once); a list already holding a drop-down's length loses its last
 // entry first.
-void AddToHistory(std::vector<std::string>& history, const std::string& entry);
+void AddHistoryEntry(std::vector<std::string>& history, const std::string& entry);
 
 } // namespace tx

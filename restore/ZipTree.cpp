@@ -18,14 +18,14 @@ bool AnySelected(const TFileTransferList& list, const std::vector<int>& files) {
 
 } // namespace
 
-void TZipTree::Clear() {
+void TZipFolderTree::Clear() {
     nodes_.clear();
     roots_.clear();
     childIndex_.clear();
     list_ = nullptr;
 }
 
-int TZipTree::AddNode(int parent, const std::string& name) {
+int TZipFolderTree::AddNode(int parent, const std::string& name) {
     const int node = Count();
     const int row = static_cast<int>(parent < 0 ? roots_.size() : nodes_[parent].Children.size());
     nodes_.push_back({.Name = name, .Parent = parent, .Row = row});
@@ -39,7 +39,7 @@ int TZipTree::AddNode(int parent, const std::string& name) {
     return node;
 }
 
-int TZipTree::FindOrAddPath(int root, const std::string& path) {
+int TZipFolderTree::FindOrAddPath(int root, const std::string& path) {
     int node = root;
     size_t start = 0;
     while (start < path.size()) {
@@ -56,7 +56,7 @@ int TZipTree::FindOrAddPath(int root, const std::string& path) {
     return node;
 }
 
-void TZipTree::Build(TFileTransferList& list, bool emptyDirsCount) {
+void TZipFolderTree::Build(TFileTransferList& list, bool emptyDirsCount) {
     Clear();
     list_ = &list;
     emptyDirsCount_ = emptyDirsCount;
@@ -85,7 +85,7 @@ void TZipTree::Build(TFileTransferList& list, bool emptyDirsCount) {
         UpdateFolder(n);
 }
 
-int TZipTree::CountBelow(int node) {
+int TZipFolderTree::CountBelow(int node) {
     int below = 0;
     for (int child : nodes_[node].Children)
         below += static_cast<int>(nodes_[child].Files.size()) + CountBelow(child);
@@ -93,7 +93,7 @@ int TZipTree::CountBelow(int node) {
     return below;
 }
 
-std::string TZipTree::Caption(int node) const {
+std::string TZipFolderTree::Caption(int node) const {
     const TZipNode& n = nodes_[node];
     if (!showCounts_)
         return n.Name;
@@ -101,14 +101,14 @@ std::string TZipTree::Caption(int node) const {
            ")";
 }
 
-void TZipTree::SetState(int node, TNodeState state) {
+void TZipFolderTree::SetState(int node, TNodeState state) {
     nodes_[node].State = state;
     if (nodes_[node].DirIndex >= 0)
         list_->SetSelected(nodes_[node].DirIndex, state != nsNone);
 }
 
 // A folder's state from its own files and its children's states.
-void TZipTree::UpdateFolder(int node) {
+void TZipFolderTree::UpdateFolder(int node) {
     const TZipNode& n = nodes_[node];
     const bool ownAll = AllSelected(*list_, n.Files);
     const bool ownAny = AnySelected(*list_, n.Files);
@@ -129,18 +129,18 @@ void TZipTree::UpdateFolder(int node) {
     SetState(node, state);
 }
 
-void TZipTree::UpdateAncestors(int node) {
+void TZipFolderTree::UpdateAncestors(int node) {
     for (int p = nodes_[node].Parent; p >= 0; p = nodes_[p].Parent)
         UpdateFolder(p);
 }
 
-void TZipTree::ToggleFile(int node, int listIndex) {
+void TZipFolderTree::ToggleFile(int node, int listIndex) {
     list_->SetSelected(listIndex, !list_->GetSelected(listIndex));
     UpdateFolder(node);
     UpdateAncestors(node);
 }
 
-void TZipTree::SetBranch(int node, bool selected) {
+void TZipFolderTree::SetBranch(int node, bool selected) {
     for (int file : nodes_[node].Files)
         list_->SetSelected(file, selected);
     for (int child : nodes_[node].Children)
@@ -148,7 +148,7 @@ void TZipTree::SetBranch(int node, bool selected) {
     SetState(node, selected ? nsAll : nsNone);
 }
 
-bool TZipTree::ToggleFolder(int node) {
+bool TZipFolderTree::ToggleFolder(int node) {
     if (!showCounts_ && !nodes_[node].Children.empty())
         return false;
     SetBranch(node, nodes_[node].State != nsAll);
@@ -156,7 +156,7 @@ bool TZipTree::ToggleFolder(int node) {
     return true;
 }
 
-void TZipTree::SelectAll(bool selected) {
+void TZipFolderTree::SelectAll(bool selected) {
     for (int i = 0; i < list_->Count(); ++i)
         if (IsFileType(list_->GetFileType(i)) || IsDirType(list_->GetFileType(i), true))
             list_->SetSelected(i, selected);
@@ -164,7 +164,7 @@ void TZipTree::SelectAll(bool selected) {
         n.State = selected ? nsAll : nsNone;
 }
 
-unsigned TZipTree::SelectedFiles() const {
+unsigned TZipFolderTree::SelectedFiles() const {
     unsigned count = 0;
     for (const TZipNode& n : nodes_)
         for (int file : n.Files)
@@ -172,7 +172,7 @@ unsigned TZipTree::SelectedFiles() const {
     return count;
 }
 
-int64_t TZipTree::SelectedSize() const {
+int64_t TZipFolderTree::SelectedSize() const {
     int64_t size = 0;
     for (const TZipNode& n : nodes_)
         for (int file : n.Files)

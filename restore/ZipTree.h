@@ -28,7 +28,7 @@ struct TZipNode {
     TNodeState State = nsAll;
 };
 
-class TZipTree {
+class TZipFolderTree {
 public:
     // Builds the tree from the list (which must outlive the tree's use).
     void Build(TFileTransferList& list, bool emptyDirsCount);

@@ -1,4 +1,4 @@
-#include "restore/windows/ListEditDialog.h"
+#include "restore/windows/ExpressionListDlg.h"
 
 #include "dialogs/DialogTypes.h"
 #include "platform/Translation.h"
@@ -11,8 +11,8 @@
 
 namespace tx {
 
-TListEditDialog::TListEditDialog(QWidget* parent) : QDialog(parent) {
-    setObjectName("TListEditDialog");
+TExpressionListDialog::TExpressionListDialog(QWidget* parent) : QDialog(parent) {
+    setObjectName("TExpressionListDialog");
     lbItems = new QListWidget(this);
     lbItems->setObjectName("lbItems");
     auto* side = new QVBoxLayout;
@@ -48,7 +48,7 @@ TListEditDialog::TListEditDialog(QWidget* parent) : QDialog(parent) {
     resize(420, 300);
 }
 
-void TListEditDialog::Move(int step) {
+void TExpressionListDialog::Move(int step) {
     const int row = lbItems->currentRow();
     const int target = row + step;
     if (row < 0 || target < 0 || target >= lbItems->count())
@@ -58,7 +58,7 @@ void TListEditDialog::Move(int step) {
     lbItems->setCurrentRow(target);
 }
 
-bool TListEditDialog::Execute(const QString& title, std::vector<std::string>& items) {
+bool TExpressionListDialog::Execute(const QString& title, std::vector<std::string>& items) {
     setWindowTitle(title);
     lbItems->clear();
     for (const std::string& entry : items) {

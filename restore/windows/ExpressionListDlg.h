@@ -10,11 +10,11 @@ class QListWidget;
 
 namespace tx {
 
-class TListEditDialog : public QDialog {
+class TExpressionListDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TListEditDialog(QWidget* parent = nullptr);
+    explicit TExpressionListDialog(QWidget* parent = nullptr);
     // True on OK, with the edited entries (empty ones left out) in items.
     bool Execute(const QString& title, std::vector<std::string>& items);
 

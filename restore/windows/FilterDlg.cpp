@@ -7,7 +7,7 @@
 #include "foundation/IniFileUtils.h"
 #include "platform/Translation.h"
 #include "restore/RestoreConfig.h"
-#include "restore/windows/ListEditDialog.h"
+#include "restore/windows/ExpressionListDlg.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -175,7 +175,7 @@ void TFilterDialog::btEditClick() {
     std::string text = cbExpression->currentText().toStdString();
     const bool plus = !text.empty() && text[0] == '+';
     std::vector<std::string> items = SplitAt(plus ? text.substr(1) : text, '|');
-    TListEditDialog editor(this);
+    TExpressionListDialog editor(this);
     if (!editor.Execute(QStr(_("Edit expressions")), items))
         return;
     std::string joined;
@@ -192,7 +192,7 @@ bool TFilterDialog::Execute(QPoint pos, const QString& title, const QString& des
     cbRegEx->setVisible(regEx);
     btEdit->setVisible(editor);
     std::vector<std::string> items = FHistory;
-    AddToHistory(items, filter.Filter());
+    AddHistoryEntry(items, filter.Filter());
     cbExpression->clear();
     for (const std::string& item : items)
         cbExpression->addItem(QString::fromStdString(item));
@@ -232,7 +232,7 @@ void TFilterDialog::accept() {
                                           {first, second}));
             return;
         }
-        AddToHistory(FHistory, text);
+        AddHistoryEntry(FHistory, text);
     }
     FFilter->SetRegular(regular);
     FFilter->SetFilter(mode == fmOff ? FFilter->MatchAll() : text);

@@ -4,6 +4,8 @@
 #include "dialogs/DialogTypes.h"
 #include "dialogs/MsgDialogs.h"
 #include "dialogs/PwdDlg.h"
+#include "dialogs/ShellDirDlg.h"
+#include "dialogs/ShowMemo.h"
 #include "formats/FileErrors.h"
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
@@ -21,8 +23,8 @@
 #include "restore/windows/PreviewDlg.h"
 #include "restore/windows/QtDates.h"
 #include "restore/windows/RestoreMain.h"
+#include "restore/windows/RestoreWindowPrompts.h"
 #include "restore/windows/TimeCompareDlg.h"
-#include "restore/windows/WindowPrompts.h"
 #include "restore/windows/ZipView.h"
 
 #include <QCheckBox>
@@ -47,7 +49,7 @@ namespace {
 constexpr int kZipPage = 1;
 
 void PutOnTop(QComboBox* box, std::vector<std::string>& history, const std::string& entry) {
-    AddToHistory(history, entry);
+    AddHistoryEntry(history, entry);
     box->clear();
     for (const std::string& item : history)
         box->addItem(QString::fromStdString(item));
@@ -155,11 +157,10 @@ void TMainForm::btPauseClick() {
 }
 
 void TMainForm::btTargetClick() {
-    const QString folder =
-        QFileDialog::getExistingDirectory(this, QStr(_("Select destination directory")),
-                                          cbTarget->currentText(), QFileDialog::ShowDirsOnly);
-    if (!folder.isEmpty())
-        PutOnTop(cbTarget, FTargetHistory, IncludeTrailingPathDelimiter(folder.toStdString()));
+    std::string folder = cbTarget->currentText().toStdString();
+    SetDirDialogIni(FFolders.IniName, "DirDialog");
+    if (ShowDirDialog(this, _("Select destination directory"), true, true, false, "", folder))
+        PutOnTop(cbTarget, FTargetHistory, IncludeTrailingPathDelimiter(folder));
 }
 
 void TMainForm::btTimeCompareClick() {
@@ -355,7 +356,13 @@ void TMainForm::btLogClick() {
         ErrorMessage(this, _("Log file not found: ") + log);
         return;
     }
-    OpenWithProgram(log);
+    TPrinterSettings printer;
+    DefaultPrinterSettings(printer);
+    ShowTextFile(Caption(), log, _("Previous section"), _("Next section"), "TxRestore",
+                 _("Previous error"), _("Next error"), "  *** ",
+                 SafeFormat(_("Log files|*.%s|all|*.*"), {"log"}), DefaultPos, 0, stShow,
+                 sbOpen | sbErase | sbPrint | sbSearch | sbSection | sbError | sbFont | sbCodepage,
+                 printer);
 }
 
 void TMainForm::btInfoClick() {

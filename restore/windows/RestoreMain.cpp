@@ -17,7 +17,7 @@
 #include "restore/windows/FilterDlg.h"
 #include "restore/windows/FolderFileModel.h"
 #include "restore/windows/QtDates.h"
-#include "restore/windows/WindowPrompts.h"
+#include "restore/windows/RestoreWindowPrompts.h"
 #include "restore/windows/ZipView.h"
 
 #include <QCheckBox>
@@ -87,7 +87,7 @@ TMainForm::TMainForm(const std::vector<std::string>& arguments, QWidget* parent)
     FCommandLine = ParseRestoreCommandLine(arguments);
     FStart = ResolveRestoreStart(FCommandLine);
     CreateControls();
-    FPrompts = std::make_unique<TWindowPrompts>(this, laFile, laCounter, pbFile);
+    FPrompts = std::make_unique<TRestoreWindowPrompts>(this, laFile, laCounter, pbFile);
     ReadSettings();
     ShowSettings();
     ConnectControls();

@@ -36,7 +36,7 @@ namespace tx {
 class TFolderFileModel;
 class TRestoreRun;
 class TTextFilter;
-class TWindowPrompts;
+class TRestoreWindowPrompts;
 class TZipView;
 struct TRestoreOptions;
 
@@ -135,7 +135,7 @@ private:
     std::vector<std::string> FTargetHistory;
     std::unique_ptr<TTextFilter> FFilter;
     TFileTransferList FZipList;
-    std::unique_ptr<TWindowPrompts> FPrompts;
+    std::unique_ptr<TRestoreWindowPrompts> FPrompts;
     std::unique_ptr<TRestoreRun> FRun;
     std::unique_ptr<TFolderFileModel> FFileModel;
     std::string FWorkDir;

@@ -15,9 +15,9 @@ class QWidget;
 
 namespace tx {
 
-class TWindowPrompts : public RestorePrompts {
+class TRestoreWindowPrompts : public RestorePrompts {
 public:
-    TWindowPrompts(QWidget* window, QLabel* file, QLabel* counter, QProgressBar* progress);
+    TRestoreWindowPrompts(QWidget* window, QLabel* file, QLabel* counter, QProgressBar* progress);
 
     TPasswordAnswer AskPassword(const std::string& caption, const std::string& prompt,
                                 bool withSkip, std::string& password) override;

@@ -15,7 +15,7 @@ namespace tx {
 
 class TZipTreeModel : public QAbstractItemModel {
 public:
-    explicit TZipTreeModel(TZipTree& tree) : FTree(tree) {}
+    explicit TZipTreeModel(TZipFolderTree& tree) : FTree(tree) {}
     void Reset();
     // Tells the views that states changed (after a toggle anywhere in the tree).
     void StatesChanged();
@@ -34,12 +34,12 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    TZipTree& FTree;
+    TZipFolderTree& FTree;
 };
 
 class TZipFileModel : public QAbstractTableModel {
 public:
-    explicit TZipFileModel(TZipTree& tree) : FTree(tree) {}
+    explicit TZipFileModel(TZipFolderTree& tree) : FTree(tree) {}
     // The files of a folder node in list order, sorted by name.
     void Fill(TFileTransferList* list, int node);
     int Node() const { return FNode; }
@@ -57,7 +57,7 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
 private:
-    TZipTree& FTree;
+    TZipFolderTree& FTree;
     TFileTransferList* FList = nullptr;
     int FNode = -1;
     std::vector<int> FileIndex;  // rows in the shown order

@@ -43,7 +43,7 @@ public:
     std::function<void()> OnReload;
 
     QSplitter* Splitter() const { return spZip; }
-    const TZipTree& Tree() const { return FTree; }
+    const TZipFolderTree& Tree() const { return FTree; }
     QString CounterText() const;
     void SetRunning(bool running);
 
@@ -55,7 +55,7 @@ private:
     void ShowF11Notice();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-    TZipTree FTree;
+    TZipFolderTree FTree;
     TFileTransferList* FList = nullptr;
     std::unique_ptr<TZipTreeModel> FTreeModel;
     std::unique_ptr<TZipFileModel> FFileModel;

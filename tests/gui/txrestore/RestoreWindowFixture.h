@@ -32,11 +32,6 @@ inline void WriteFile(const std::string& path, const std::string& data, time_t m
     ::utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-inline std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Bytes that do not compress.
 inline std::string NoiseBytes(size_t bytes, unsigned seed) {
     std::mt19937 rng(seed);

@@ -77,10 +77,10 @@ TEST(CommandLineFiles, ExistingPathInZipModeOffersItsArchives) {
 TEST(History, NewEntryOnTopOnceAndEightAtMost) {
     std::vector<std::string> history;
     for (int i = 0; i < 10; ++i)
-        AddToHistory(history, "/d" + std::to_string(i));
+        AddHistoryEntry(history, "/d" + std::to_string(i));
     ASSERT_EQ(history.size(), 8u);
     EXPECT_EQ(history.front(), "/d9");
-    AddToHistory(history, "/d5");
+    AddHistoryEntry(history, "/d5");
     EXPECT_EQ(history.front(), "/d5");
     EXPECT_EQ(std::count(history.begin(), history.end(), "/d5"), 1);
 }
@@ -157,7 +157,7 @@ protected:
         return -1;
     }
     TFileTransferList list = ArchiveList();
-    TZipTree tree;
+    TZipFolderTree tree;
 };
 
 TEST_F(ZipSelection, TreeWithCounts) {
@@ -202,7 +202,7 @@ TEST(ZipSelectionLarge, ManyFoldersRefuseBranchToggle) {
         list.AddItem("f", TFileTransferInfo(ftZipFile, dir + "/f", dir + "/f", 0, 0, 0, 1, 1, false,
                                             false, false, true));
     }
-    TZipTree tree;
+    TZipFolderTree tree;
     tree.Build(list, true);
     EXPECT_FALSE(tree.ShowCounts());
     const int parent = tree.Node(tree.Roots()[0]).Children[0];
@@ -219,7 +219,7 @@ TEST(ZipSelectionEmpty, EmptyFolderCountsZeroAndIsSelected) {
     list.AddItem("b.zip", ftRoot, "/bk", "", 0, 0, 0);
     list.AddAndSelectItem("./", ftDir, "", "", 0, 0, 0);
     list.AddAndSelectItem("./empty", ftEmpty, "empty", "empty", 0, 0, 0);
-    TZipTree tree;
+    TZipFolderTree tree;
     tree.Build(list, true);
     const int empty = tree.Node(tree.Roots()[0]).Children[0];
     EXPECT_EQ(tree.Caption(empty), "empty (0+0)");

@@ -117,6 +117,11 @@ HResult TWinTaskFolder::Refresh() {
         SetError(rc, pRootFolder->Config().StoreDir);
         return rc;
     }
+    // A definition that cannot be read is reported, and the others are listed still, so
+    // that one damaged file does not hide every task.
+    HResult result = kSchedOk;
+    FErrorCode = 0;
+    FErrMsg.clear();
     for (const std::string& name : names) {
         try {
             auto task = std::make_unique<TWinRegisteredTask>(pRootFolder, name);
@@ -125,13 +130,14 @@ HResult TWinTaskFolder::Refresh() {
             task->SetTaskIndex(static_cast<int>(FTasks.size()));
             FTasks.push_back(std::move(task));
         } catch (const ETaskSchedulerError& e) {
-            SetError(e.Code(), e.what());
-            return e.Code();
+            if (result == kSchedOk) {
+                result = e.Code();
+                FErrorCode = static_cast<uint32_t>(e.Code());
+                FErrMsg = e.what();
+            }
         }
     }
-    FErrorCode = 0;
-    FErrMsg.clear();
-    return kSchedOk;
+    return result;
 }
 
 int TWinTaskFolder::IndexOfTask(const std::string& taskName) const {
@@ -153,7 +159,8 @@ bool TWinTaskFolder::DeleteTask(const std::string& taskName) {
         SetError(rc, pRootFolder->LastDetail());
         return false;
     }
-    return Refresh() >= 0;
+    Refresh();
+    return true;
 }
 
 int TWinTaskFolder::RegisterTask(const std::string& taskName, TWinTask& task,
@@ -168,8 +175,7 @@ int TWinTaskFolder::RegisterTask(const std::string& taskName, TWinTask& task,
         SetError(rc, pRootFolder->LastDetail());
         return -1;
     }
-    if (HResult rc = Refresh(); rc < 0)
-        return -1;
+    Refresh();
     return IndexOfTask(stored);
 }
 

@@ -68,6 +68,9 @@ class TWinTaskFolder {
 public:
     TWinTaskFolder(std::shared_ptr<TTaskService> service, std::string path);
 
+    // Lists the tasks in name order (hidden ones left out). A definition that cannot be
+    // read is left out too; the first such failure is the result and stays in ErrorCode
+    // and ErrorMessage.
     HResult Refresh();
     uint32_t ErrorCode() const { return FErrorCode; }
     const std::string& ErrorMessage() const { return FErrMsg; }

@@ -351,6 +351,10 @@ TEST_F(TaskStoreTest, DefinitionThatDoesNotParseIsReported) {
     TWinTaskFolder& folder = *Scheduler.TaskFolder();
     EXPECT_EQ(folder.Refresh(), kSchedMalformedXml);
     EXPECT_NE(folder.ErrorMessage().find("Broken"), std::string::npos) << folder.ErrorMessage();
+    EXPECT_EQ(folder.TaskCount(), 1); // the readable task is listed still
+    EXPECT_EQ(folder.IndexOfTask("Good"), 0);
+    ASSERT_EQ(folder.RegisterTask("Other", *task, "", ""), 1); // stored beside a broken one
+    EXPECT_TRUE(folder.DeleteTask("Other"));
     EXPECT_EQ(test::ReadBytes(StoreDir + "/Good.xml"), good);
     EXPECT_FALSE(IsTaskDue(StoreDir, "Broken"));
     EXPECT_EQ(RunStoredTask(StoreDir, "Broken"), 255);

@@ -25,12 +25,17 @@ run() { # name, zip-archive key
   write_job "$work/job.buj" "$2"
   rm -rf "$work/out" && sync
   measure env HOME="$work/home" "$bin/tresorix" "$work/job.buj"
-  local a=$SECONDS_TAKEN a_cpu=$CPU_SECONDS
+  local a=$SECONDS_TAKEN a_cpu=$CPU_SECONDS a_mem=$PEAK_KIB
+  local a_size
+  a_size=$(du -sb "$work/out" | cut -f1)
   rm -f "$work/peer.zip" && sync
   measure sh -c "cd '$work' && zip -q -r -6 peer.zip src"
   local b=$SECONDS_TAKEN b_cpu=$CPU_SECONDS
-  echo "$1 ${a}s ${b}s $(ratio "$a" "$b")"
+  local b_size
+  b_size=$(stat -c %s "$work/peer.zip")
+  echo "$1 ${a}s ${b}s $(ratio "$a" "$b") $(mib "$a_mem")MiB"
   echo "$1_cpu ${a_cpu}s ${b_cpu}s $(ratio "$a_cpu" "$b_cpu")"
+  echo "$1_size $(mib $((a_size / 1024)))MiB $(mib $((b_size / 1024)))MiB $(ratio "$a_size" "$b_size")"
 }
 
 run engine_zip_copies_200MiB_vs_zip6 0

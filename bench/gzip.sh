@@ -24,9 +24,11 @@ measure gzip -d -k -f "$work/peer/data.txt.gz"
 peer_x=$SECONDS_TAKEN peer_xm=$PEAK_KIB
 cmp -s "$work/ours/data.out" "$work/data.txt" || { echo "gzip bench: expanded data differs" >&2; exit 1; }
 
-mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
-echo "gzip_write_256MiB_vs_gzip-6 ${ours_w}s ${peer_w}s $(ratio "$ours_w" "$peer_w")"
-echo "gzip_expand_256MiB_vs_gzip-d ${ours_x}s ${peer_x}s $(ratio "$ours_x" "$peer_x")"
+ours_size=$(stat -c %s "$work/ours/data.txt.gz")
+peer_size=$(stat -c %s "$work/peer/data.txt.gz")
+echo "gzip_write_256MiB_vs_gzip-6 ${ours_w}s ${peer_w}s $(ratio "$ours_w" "$peer_w") $(mib "$ours_wm")MiB"
+echo "gzip_expand_256MiB_vs_gzip-d ${ours_x}s ${peer_x}s $(ratio "$ours_x" "$peer_x") $(mib "$ours_xm")MiB"
+echo "gzip_write_size $(mib $((ours_size / 1024)))MiB $(mib $((peer_size / 1024)))MiB $(ratio "$ours_size" "$peer_size")"
 echo "gzip_write_peak_memory $(mib "$ours_wm")MiB $(mib "$peer_wm")MiB $(ratio "$ours_wm" "$peer_wm")"
 echo "gzip_expand_peak_memory $(mib "$ours_xm")MiB $(mib "$peer_xm")MiB $(ratio "$ours_xm" "$peer_xm")"
 rm -rf "$work"

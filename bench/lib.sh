@@ -10,3 +10,5 @@ measure() {
 }
 # ratio A B -> A/B with two decimals
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+# mib KIB -> MiB with one decimal
+mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }

@@ -19,12 +19,12 @@ run() { # name, ours..., --, peer...
   peer=("$@")
   rm -rf "$work/out" && sync
   measure "${ours[@]}"
-  local a=$SECONDS_TAKEN
+  local a=$SECONDS_TAKEN a_mem=$PEAK_KIB
   rm -rf "$work/out" && sync
   measure "${peer[@]}"
   local b=$SECONDS_TAKEN
   rm -rf "$work/out"
-  echo "$name ${a}s ${b}s $(ratio "$a" "$b")"
+  echo "$name ${a}s ${b}s $(ratio "$a" "$b") $(mib "$a_mem")MiB"
 }
 
 run zip_extract_200MiB_3000_files "$bin/zipbench" x "$work/plain.zip" "$work/out" -- \

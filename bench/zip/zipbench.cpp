@@ -2,6 +2,8 @@
 //   zipbench gen DIR MIB FILES   writes a tree of about MIB MiB in FILES files (text and
 //                                 noise, deterministic)
 //   zipbench x ARCHIVE DIR [PW]  extracts every entry of ARCHIVE below DIR with TZipRead
+//   zipbench password TEXT       prints TEXT as a job file keeps a password
+#include "formats/PasswordText.h"
 #include "formats/zip/TZipRead.h"
 
 #include <cstdio>
@@ -71,6 +73,11 @@ int main(int argc, char** argv) {
         return Generate(argv[2], std::stoul(argv[3]), std::stoul(argv[4]));
     if (cmd == "x" && (argc == 4 || argc == 5))
         return Extract(argv[2], argv[3], argc == 5 ? argv[4] : "");
-    std::fprintf(stderr, "usage: zipbench gen DIR MIB FILES | zipbench x ARCHIVE DIR [PW]\n");
+    if (cmd == "password" && argc == 3) { // the form a job file keeps a password in
+        std::printf("%s\n", tx::EncryptPasswordText(tx::BuildTextKey(), argv[2]).c_str());
+        return 0;
+    }
+    std::fprintf(stderr, "usage: zipbench gen DIR MIB FILES | zipbench x ARCHIVE DIR [PW] | "
+                         "zipbench password TEXT\n");
     return 2;
 }

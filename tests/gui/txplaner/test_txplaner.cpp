@@ -8,6 +8,7 @@
 #include "scheduling/TaskConversions.h"
 #include "scheduling/planer/ScheduleList.h"
 #include "scheduling/planer/windows/DesktopIconDlg.h"
+#include "scheduling/planer/windows/MailvorPlanning.h"
 #include "scheduling/planer/windows/PlanerMain.h"
 #include "scheduling/planer/windows/TaskSchedDlg.h"
 #include "tests/common/TempHome.h"
@@ -292,6 +293,30 @@ private slots:
         Click(form, "bbShortcut");
         QVERIFY(question.contains("Replace existing desktop shortcut: TxSched-Daily?"));
         QCOMPARE(test::ReadBytes(launcher), std::string("mine"));
+    }
+
+    void mailvorShortcutStartsAnUnattendedBackup() {
+        const TMailvorPlanning planning{
+            "x1y2.default",
+            JobDir() + "mv-x1y2.default.buj",
+            "Thunderbird mail backup: default",
+            {"prompt:delay", "wait:5", "status:normal", "hide", "force"},
+            JobDir(),
+            "/opt/tx/bin/mailvor"};
+        bool runAsShown = true;
+        QueueDialogAction([&](QDialog& d) {
+            runAsShown = Child<QCheckBox>(d, "cbRunAs")->isVisible();
+            Click(d, "btnOk");
+        });
+        CreateMailvorShortcut(nullptr, planning, [](const std::vector<std::string>&) { return 0; });
+        QVERIFY(!runAsShown);
+        const std::string launcher = FHome->Below("Desktop/Backup mv-x1y2.default.desktop");
+        std::string out;
+        QCOMPARE(test::Shell("desktop-file-validate " + test::Quote(launcher) + " 2>&1", &out), 0);
+        const std::string text = test::ReadBytes(launcher);
+        QVERIFY2(text.find("Exec=/opt/tx/bin/mailvor x1y2.default /prompt:delay /hide "
+                           "/wait:5 /status:normal /force\n") != std::string::npos,
+                 text.c_str());
     }
 };
 

@@ -16,6 +16,7 @@
 #include "mailvor/windows/FileListDlg.h"
 #include "mailvor/windows/MailvorPrompts.h"
 #include "platform/Translation.h"
+#include "scheduling/planer/windows/MailvorPlanning.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -25,6 +26,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
+
+#include <optional>
 
 namespace tx {
 
@@ -51,6 +54,32 @@ void TMainForm::ConnectActions() {
         {"bbQuit", &TMainForm::bbQuitClick}};
     for (const auto& [name, handler] : handlers)
         connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, handler);
+    // The shortcut and the scheduled task run the profile's job as it is written now.
+    const auto planning = [this]() -> std::optional<TMailvorPlanning> {
+        if (FBackup.DestDir.empty()) {
+            FPrompts->ShowError(_("Destination") + ": " + _("No directory specified!"));
+            return std::nullopt;
+        }
+        if (!WriteBackupJob(BackupJobName(), FBackup, FOptions, false, *FPrompts))
+            return std::nullopt;
+        return TMailvorPlanning{
+            FBackup.MailProfile,
+            BackupJobName(),
+            _("Thunderbird mail backup") + ": " +
+                FProfiles.ProfileList().DisplayName(FBackup.MailProfile),
+            StatusOptions({FSettings.StatusWindow, FSettings.WaitTime, FOnTop}, FOptions, false),
+            FFolders.JobDir,
+            QCoreApplication::applicationFilePath().toStdString()};
+    };
+    connect(findChild<QPushButton*>("bbBackupShortcut"), &QPushButton::clicked, this,
+            [this, planning] {
+                if (const auto p = planning())
+                    CreateMailvorShortcut(this, *p);
+            });
+    connect(findChild<QPushButton*>("bbWinTask"), &QPushButton::clicked, this, [this, planning] {
+        if (const auto p = planning())
+            PlanMailvorTask(this, *p);
+    });
 }
 
 void TMainForm::RunBusy(const std::string& status, const std::function<void()>& work) {

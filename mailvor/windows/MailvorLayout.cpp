@@ -205,11 +205,9 @@ QWidget* TMainForm::CreateButtonPanel() {
 }
 
 // Controls whose work is not part of the program yet stay out of sight rather than
-// offering something that does nothing: the desktop shortcut, the scheduled task and the
-// help pages.
+// offering something that does nothing: the help pages.
 void TMainForm::HideUnbuiltControls() {
-    for (const char* name : {"bbBackupShortcut", "bbWinTask", "bbHelp"})
-        findChild<QWidget*>(name)->hide();
+    findChild<QWidget*>("bbHelp")->hide();
 }
 
 } // namespace tx

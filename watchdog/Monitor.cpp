@@ -97,7 +97,7 @@ void TMonitor::SetTaskEnabled(TMonTask& task, bool enabled) {
 
 std::string TMonitor::Start(int interval) {
     for (auto& task : Tasks)
-        if (task->MonStatus != mtDisabled)
+        if (task->MonStatus == mtEnabled)
             CheckTask(*task);
     bool anyChecked = false;
     for (auto& task : Tasks)

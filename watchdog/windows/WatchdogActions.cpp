@@ -39,9 +39,11 @@ std::function<int(const std::string& commandLine)> TMainForm::EditJobHook;
 
 namespace {
 
-// The status picture of a list line: watching, backing up (or invalid), or off.
+// The status picture of a list line: invalid, backing up, watching, or off.
 QIcon TaskIcon(const TMonTask& task) {
-    if (task.MonStatus == mtInvalid || task.RunStatus() == rsBackup)
+    if (task.MonStatus == mtInvalid)
+        return TWatchdogTray::StateIcon(TWatchdogTray::kInvalidIcon);
+    if (task.RunStatus() == rsBackup)
         return TWatchdogTray::StateIcon(tbsRun);
     return TWatchdogTray::StateIcon(task.RunStatus() == rsWatch ? tbsWait : tbsOff);
 }

@@ -95,6 +95,12 @@ QIcon TWatchdogTray::StateIcon(int status) {
     painter.setPen(QPen(Qt::black, 2));
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(3, 3, 26, 26));
+    if (status == kInvalidIcon) {
+        painter.setPen(QPen(QColor(200, 30, 30), 4, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(11, 11, 21, 21);
+        painter.drawLine(21, 11, 11, 21);
+        return QIcon(pixmap);
+    }
     painter.setPen(Qt::NoPen);
     painter.setBrush(kColours[std::clamp(status, 0, 2)]);
     painter.drawEllipse(QRectF(9, 9, 14, 14));
@@ -152,6 +158,10 @@ void TWatchdogTray::Refresh() {
 
 void TWatchdogTray::ShowIcon(bool visible) {
     FIcon.setVisible(visible);
+    // Without a notification area the hidden program would be out of reach: its
+    // information window stands in for the icon.
+    if (visible && !QSystemTrayIcon::isSystemTrayAvailable())
+        ShowInfo();
 }
 
 void TWatchdogTray::ShowBalloon() {

@@ -42,7 +42,9 @@ public:
     QMenu* Menu() const { return FMenu.get(); }
     QSystemTrayIcon& Icon() { return FIcon; }
     TInfoForm* Info() const { return FInfo.get(); }
-    // The icon of a state, drawn: grey off, green waiting, red files pending.
+    // The icon of a state (TTaskBarStatus), drawn: grey off, green waiting, red files
+    // pending; kInvalidIcon: a red cross for a task that cannot be watched.
+    static constexpr int kInvalidIcon = 3;
     static QIcon StateIcon(int status);
 
 private:

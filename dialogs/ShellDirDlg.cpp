@@ -457,6 +457,11 @@ TDirDialogIni& DirDialogIni() {
     return ini;
 }
 
+QPointer<TShellDirDialog>& ProgramDirDialog() {
+    static QPointer<TShellDirDialog> dialog;
+    return dialog;
+}
+
 } // namespace
 
 void SetDirDialogIni(const std::string& iniName, const std::string& section) {
@@ -465,12 +470,22 @@ void SetDirDialogIni(const std::string& iniName, const std::string& section) {
 
 bool ShowDirDialog(QWidget* parent, const std::string& title, bool hidden, bool fileView,
                    bool zipAsFiles, const std::string& homeDir, std::string& dir) {
-    static QPointer<TShellDirDialog> dialog;
+    QPointer<TShellDirDialog>& dialog = ProgramDirDialog();
     if (!dialog) {
         dialog = new TShellDirDialog(parent ? parent->window() : nullptr);
         dialog->LoadFromIni(DirDialogIni().Name, DirDialogIni().Section);
     }
     return dialog->Execute(QStr(title), hidden, fileView, zipAsFiles, homeDir, dir);
+}
+
+std::vector<std::string> DirDialogHistory() {
+    if (ProgramDirDialog())
+        return ProgramDirDialog()->History();
+    const TDirDialogIni& ini = DirDialogIni();
+    TDirDialogSettings settings;
+    if (!ini.Name.empty() && !ini.Section.empty())
+        settings.Read(TUnicodeIniFile::CreateForRead(ini.Name), ini.Section);
+    return settings.History;
 }
 
 bool ShowDirDialog(QWidget* parent, const std::string& title, bool hidden, bool fileView,

@@ -126,6 +126,10 @@ void SetDirDialogIni(const std::string& iniName, const std::string& section);
 // SetDirDialogIni), run by TShellDirDialog::Execute.
 bool ShowDirDialog(QWidget* parent, const std::string& title, bool hidden, bool fileView,
                    bool zipAsFiles, const std::string& homeDir, std::string& dir);
+// The history of the program's folder dialog: the dialog's own once it was made, else
+// what the settings file of SetDirDialogIni holds.
+std::vector<std::string> DirDialogHistory();
+
 // The same with zip archives shown as files.
 bool ShowDirDialog(QWidget* parent, const std::string& title, bool hidden, bool fileView,
                    const std::string& homeDir, std::string& dir);

@@ -135,8 +135,8 @@ void TMailDialog::CreateControls() {
         whenRow->addWidget(button);
     layout->addWidget(when);
     auto* columns = new QHBoxLayout;
-    columns->addWidget(CreateServerGroup());
-    columns->addWidget(CreateRecipientGroup());
+    columns->addWidget(CreateServerGroup(), 3);
+    columns->addWidget(CreateRecipientGroup(), 2);
     layout->addLayout(columns);
     layout->addWidget(CreateContentGroup());
     lbStatus = Named(new QLabel(this), "lbStatus");
@@ -169,6 +169,7 @@ QWidget* TMailDialog::CreateServerGroup() {
     edPassword = Named(new QLineEdit(group), "edPassword");
     edPassword->setReadOnly(true);
     btnPassword = Button(group, "btnPassword", "...", "Enter password");
+    btnPassword->setMaximumWidth(btnPassword->sizeHint().height() * 2);
     auto* passwordRow = new QHBoxLayout;
     passwordRow->addWidget(edPassword, 1);
     passwordRow->addWidget(btnPassword);
@@ -184,6 +185,7 @@ QWidget* TMailDialog::CreateRecipientGroup() {
     auto* group = Named(new QGroupBox(QStr(_("Recipients")), this), "gbRecipients");
     auto* grid = new QGridLayout(group);
     lvRecipients = Named(new QListWidget(group), "lvRecipients");
+    lvRecipients->setMinimumWidth(fontMetrics().horizontalAdvance(QString(26, 'x')));
     grid->addWidget(lvRecipients, 0, 0, 4, 1);
     btnAddRecipient = Button(group, "btnAddRecipient", "Add", "Add recipient");
     btnEditRecipient = Button(group, "btnEditRecipient", "Edit", "Edit recipient");
@@ -205,6 +207,7 @@ QWidget* TMailDialog::CreateContentGroup() {
     auto* grid = new QGridLayout(group);
     cbSubject = HistoryBox(group, "cbSubject");
     btnPlaceholder = Button(group, "btnPlaceholder", "%", "Insert placeholder");
+    btnPlaceholder->setMaximumWidth(btnPlaceholder->sizeHint().height() * 2);
     grid->addWidget(new QLabel(QStr(_("Subject:")), group), 0, 0);
     grid->addWidget(cbSubject, 0, 1, 1, 3);
     grid->addWidget(btnPlaceholder, 0, 4);

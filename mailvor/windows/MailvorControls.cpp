@@ -5,7 +5,9 @@
 
 #include "dialogs/NewPwdDlg.h"
 #include "dialogs/PlaceHolderDlg.h"
+#include "dialogs/ShellDirDlg.h"
 #include "dialogs/VolumePrompts.h"
+#include "formats/PathUtils.h"
 #include "foundation/PlaceHolders.h"
 #include "mailvor/windows/BuMailDlg.h"
 #include "mailvor/windows/ListEditDlg.h"
@@ -15,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -146,6 +149,18 @@ void TMainForm::btDestClick() {
         return;
     edDestDir->setText(QStr(folder));
     SetDestination(folder, false);
+    ShowFolderHistory();
+}
+
+// The folders last chosen in the folder dialog are offered while the destination is typed.
+void TMainForm::ShowFolderHistory() {
+    QStringList folders;
+    for (const std::string& folder : DirDialogHistory())
+        folders << QStr(ExcludeTrailingPathDelimiter(folder));
+    auto* history = new QCompleter(folders, edDestDir);
+    history->setObjectName("DestDirHistory");
+    delete edDestDir->completer();
+    edDestDir->setCompleter(history);
 }
 
 void TMainForm::btnVolumeClick() {

@@ -55,6 +55,7 @@ TMainForm::TMainForm(const std::vector<std::string>& arguments, QWidget* parent)
     InstallHintKey(this);
     FFolders.Resolve(FOptions.Settings);
     SetDirDialogIni(FFolders.IniName, "Directories");
+    ShowFolderHistory();
     if (FOptions.Force) {
         auto unattended = std::make_unique<TUnattendedPrompts>(UnattendedLogPath(FOptions));
         FUnattended = unattended.get();
@@ -169,6 +170,7 @@ bool TMainForm::SettleDestination() {
         return false;
     SetDestination(folder, false);
     edDestDir->setText(QStr(folder));
+    ShowFolderHistory();
     return true;
 }
 

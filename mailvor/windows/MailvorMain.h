@@ -91,6 +91,7 @@ private:
 
     void SetDestination(const std::string& text, bool askForMedium);
     void btDestClick();
+    void ShowFolderHistory();
     void btnVolumeClick();
     void btnPlaceholderClick();
     void gbEncryptClick(bool on);

@@ -8,6 +8,8 @@
 #include "tests/common/TempHome.h"
 #include "tests/gui/mailvor/WindowDialogs.h"
 
+#include <QCompleter>
+#include <QLineEdit>
 #include <QTest>
 
 #include <memory>
@@ -155,6 +157,13 @@ private slots:
         form.close();
         TUnicodeIniFile ini = TUnicodeIniFile::CreateForRead(IniName());
         QCOMPARE(ini.ReadString("Config", "BackupDirectory", ""), chosen);
+        // The folder dialog's history, kept in section "Directories", is what the
+        // destination box offers, also after a new start.
+        QCOMPARE(ini.ReadString("Directories", "History0", ""), chosen + "/");
+        TMainForm again({});
+        auto* history = again.findChild<QLineEdit*>("edDestDir")->completer();
+        QVERIFY(history);
+        QCOMPARE(history->model()->index(0, 0).data().toString(), QString::fromStdString(chosen));
     }
 
     void noProfilesClosesTheWindow() {

@@ -149,6 +149,7 @@ private slots:
         // Unmark c.txt in its folder: the folder and the top show "partly".
         auto* tree = form->findChild<QTreeView*>("tvFiles");
         auto* files = form->findChild<QTableView*>("lvFiles");
+        tree->expandAll();
         QModelIndex sub;
         for (QModelIndex i = tree->model()->index(0, 0); i.isValid(); i = tree->indexBelow(i))
             if (i.data().toString().startsWith("sub "))
@@ -176,45 +177,46 @@ private slots:
     }
 
     void pauseHoldsAndStopLeavesNoPartialFile() {
+        // Two gzip copies; the pause comes at the first moment the window is served, so
+        // the large one never runs unpaused long enough to finish. Its text compresses
+        // about 4:1, so the worker reads many buffers and sees the pause between them.
         fs::create_directories(Bk);
-        test::WriteFile(Src + "/big.bin", std::string(size_t(200) << 20, 'x'), 1700000000);
+        test::WriteFile(Src + "/a.txt", test::Text(5000, 1), 1700000000);
+        test::WriteFile(Src + "/big.bin", test::Text(size_t(80) << 20, 7), 1700000000);
         std::string out;
-        QCOMPARE(test::Shell("gzip -1 -c " + test::Quote(Src + "/big.bin") + " > " +
-                                 test::Quote(Bk + "/big.bin.gz") + " </dev/null",
-                             &out),
-                 0);
+        for (const char* name : {"a.txt", "big.bin"})
+            QCOMPARE(test::Shell("gzip -1 -c " + test::Quote(Src + "/" + name) + " > " +
+                                     test::Quote(Bk + "/" + name + ".gz") + " </dev/null",
+                                 &out),
+                     0);
         fs::create_directories(Out);
-        auto form = Open({Bk + "/big.bin.gz"});
+        auto form = Open({Bk + "/a.txt.gz", "big.bin.gz"});
         SetTarget(*form, Out);
         auto* bar = form->findChild<QProgressBar*>("pbFile");
-        int heldAt = -1;
+        bool paused = false;
         bool held = false;
-        QTimer poll;
-        poll.setInterval(2);
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (heldAt < 0 && bar->value() > 0) {
-                Click(*form, "btPause");
-                heldAt = 0;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(form->Running());
+            Click(*form, "btPause");
+            paused = true;
+            QTimer::singleShot(300, [&] {
+                const int before = bar->value();
                 QTimer::singleShot(300, [&] {
-                    heldAt = bar->value();
-                    QTimer::singleShot(300, [&] {
-                        held = bar->value() == heldAt;
-                        Click(*form, "btRestore"); // Stop
-                        Click(*form, "btPause");   // a paused worker ends at once too
-                    });
+                    held = bar->value() == before && !fs::exists(Out + "/big.bin");
+                    Click(*form, "btRestore"); // Stop
                 });
-            }
+            });
         });
-        poll.start();
         TSeen seen;
         Answer(seen, "OK");
+        Answer(seen, "OK");
         Click(*form, "btRestore");
-        poll.stop();
-        QVERIFY(heldAt >= 0);
+        QVERIFY(paused);
         QVERIFY(held);
         QVERIFY(!form->Running());
         QVERIFY(!fs::exists(Out + "/big.bin"));
-        QVERIFY(fs::is_empty(Out)); // no temporary file left behind either
+        for (const auto& entry : fs::directory_iterator(Out)) // no temporary file is left
+            QCOMPARE(entry.path().filename().string(), std::string("a.txt"));
     }
 
 private:

@@ -7,6 +7,7 @@
 #include "watchdog/windows/WatchdogTray.h"
 
 #include <QApplication>
+#include <QSessionManager>
 #include <QSplashScreen>
 #include <QTimer>
 
@@ -40,6 +41,9 @@ int RunWatchdog(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     TMainForm form(arguments);
+    // The session ends (shutdown or logoff): the settings and pending files are kept.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, &form,
+                     [&form] { form.SaveSettings(); });
     if (form.StartForced()) {
         ShowStartScreen();
         form.Tray()->ShowIcon(true);

@@ -190,8 +190,6 @@ void TMainForm::ShowMenu() {
     connect(logon, &QAction::toggled, this, [this](bool on) { SetStartOnLogon(on); });
     connect(menu.addAction(QStr(_("Reset window to default size"))), &QAction::triggered, this,
             [this] { ResetSize(); });
-    QAction* help = menu.addAction(QStr(_("Help")));
-    help->setShortcut(QKeySequence::HelpContents);
     connect(menu.addAction(QStr(_("Version info"))), &QAction::triggered, this,
             [this] { InfoMessage(this, QStr(Caption())); });
     menu.addSeparator();

@@ -22,12 +22,16 @@ std::string TWinTaskTrigger::TriggerTypeAsString() const {
     return TriggerTypeText(FTriggerType);
 }
 
-TDateTime TWinTaskTrigger::StartTime() const {
+TDateTime TWinTaskTrigger::ReadTime(const std::string& text) const {
     bool zone = false;
-    const TDateTime value = IsoTextToDateTime(pTrigger->StartBoundary, zone);
+    const TDateTime value = IsoTextToDateTime(text, zone);
     if (zone)
         FTimeZone = true;
     return value;
+}
+
+TDateTime TWinTaskTrigger::StartTime() const {
+    return ReadTime(pTrigger->StartBoundary);
 }
 
 void TWinTaskTrigger::SetStartTime(TDateTime value) {
@@ -35,11 +39,7 @@ void TWinTaskTrigger::SetStartTime(TDateTime value) {
 }
 
 TDateTime TWinTaskTrigger::EndTime() const {
-    bool zone = false;
-    const TDateTime value = IsoTextToDateTime(pTrigger->EndBoundary, zone);
-    if (zone)
-        FTimeZone = true;
-    return value;
+    return ReadTime(pTrigger->EndBoundary);
 }
 
 void TWinTaskTrigger::SetEndTime(TDateTime value) {

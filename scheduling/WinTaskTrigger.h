@@ -85,6 +85,8 @@ public:
 
 private:
     bool Is(std::initializer_list<TWinTaskTriggerType> kinds) const;
+    // A date-time text as a value; a zone designator sets UseTimeZone.
+    TDateTime ReadTime(const std::string& text) const;
 
     std::shared_ptr<TTriggerObj> pTrigger;
     TWinTaskTriggerType FTriggerType;

@@ -80,6 +80,23 @@ TEST(TaskConversions, DateTimeValueToText) {
     ::tzset();
 }
 
+// A start read with a zone makes the trigger write its times with the zone.
+TEST(TaskConversions, TriggerKeepsTheZoneOfATimeItRead) {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    TWinTask task(std::make_shared<TTaskDefinition>());
+    task.SetXmlText("<Task><Triggers><TimeTrigger><StartBoundary>2025-05-15T08:30:00Z"
+                    "</StartBoundary></TimeTrigger></Triggers></Task>");
+    TWinTaskTrigger& trigger = task.Triggers(0);
+    EXPECT_FALSE(trigger.UseTimeZone());
+    EXPECT_DOUBLE_EQ(trigger.StartTime(), At(2025, 5, 15, 8, 30));
+    EXPECT_TRUE(trigger.UseTimeZone());
+    trigger.SetEndTime(At(2025, 6, 1));
+    EXPECT_EQ(trigger.Object().EndBoundary, "2025-06-01T00:00:00Z");
+    ::unsetenv("TZ");
+    ::tzset();
+}
+
 TEST(TaskConversions, StoredDateTimeShowsNothingBefore2000) {
     EXPECT_EQ(StoredDateTimeText(At(1999, 12, 31, 23, 59, 59)), "");
     EXPECT_EQ(StoredDateTimeText(At(2026, 1, 5, 8, 0)), "01/05/26 08:00:00");

@@ -1,0 +1,90 @@
+// Lists a backup folder (directory mode) or a zip archive (zip mode) as the restore
+// window does, in an offscreen view, and prints the seconds until the first rows were
+// shown and until every row had been produced once.
+//   tx_bench_listing dir <folder> | zip <archive>
+
+#include "restore/FolderListing.h"
+#include "restore/RestorePrompts.h"
+#include "restore/run/RestoreRun.h"
+#include "restore/windows/FolderFileModel.h"
+#include "restore/windows/ZipView.h"
+
+#include <QApplication>
+#include <QTableView>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class TQuietPrompts : public tx::RestorePrompts {
+public:
+    tx::TPasswordAnswer AskPassword(const std::string&, const std::string&, bool,
+                                    std::string&) override {
+        return tx::paCancel;
+    }
+    bool AskYesNo(const std::string&) override { return false; }
+    void ShowError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    void ShowInformation(const std::string&) override {}
+    void ShowErrorDetails(const std::string&, const std::string&,
+                          const std::vector<std::string>&) override {}
+};
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Produces the text of every row once, as scrolling through the whole list would.
+int TouchRows(const QAbstractItemModel& model) {
+    int rows = model.rowCount();
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < model.columnCount(); ++column)
+            (void)model.data(model.index(row, column));
+    return rows;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    if (argc != 3)
+        return 2;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const std::string kind = argv[1];
+    const std::string path = argv[2];
+    const Clock::time_point start = Clock::now();
+    int rows = 0;
+    double first = 0;
+    if (kind == "dir") {
+        std::vector<tx::TFolderEntry> entries;
+        tx::ListFolder(path, entries);
+        tx::TFolderFileModel model;
+        model.SetEntries(std::move(entries), false);
+        QTableView view;
+        view.setModel(&model);
+        view.resize(800, 600);
+        view.show();
+        QApplication::processEvents();
+        first = Since(start);
+        rows = TouchRows(model);
+    } else {
+        TQuietPrompts prompts;
+        tx::TRestoreRun run(prompts, "bench", "bench");
+        tx::TFileTransferList list;
+        if (!run.ScanZipArchive(path, list))
+            return 1;
+        tx::TZipView view;
+        view.SetList(&list);
+        view.resize(1000, 600);
+        view.show();
+        QApplication::processEvents();
+        first = Since(start);
+        auto* files = view.findChild<QTableView*>("lvFiles");
+        rows = TouchRows(*files->model());
+    }
+    std::printf("%d %.3f %.3f\n", rows, first, Since(start));
+    return 0;
+}

@@ -43,14 +43,6 @@ std::string StatusText(int exitCode) {
     return _("Unexpected error");
 }
 
-std::string LocalTime(std::time_t time) {
-    std::tm local{};
-    localtime_r(&time, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
-    return text;
-}
-
 std::string Duration(const TReportRun& run) {
     long seconds = static_cast<long>(std::difftime(run.End, run.Start));
     char text[32];
@@ -67,10 +59,10 @@ std::string Subject(std::string subject, const TReportRun& run) {
     if (subject.empty())
         subject = "Tresorix: %taskname% - %status%";
     const std::pair<const char*, std::string> values[] = {
-        {"%taskname%", TaskName(run)},      {"%username%", UserName()},
-        {"%computername%", ComputerName()}, {"%computer%", ComputerName()},
-        {"%start%", LocalTime(run.Start)},  {"%end%", LocalTime(run.End)},
-        {"%duration%", Duration(run)},      {"%status%", StatusText(run.ExitCode)}};
+        {"%taskname%", TaskName(run)},         {"%username%", UserName()},
+        {"%computername%", ComputerName()},    {"%computer%", ComputerName()},
+        {"%start%", LocalTimeText(run.Start)}, {"%end%", LocalTimeText(run.End)},
+        {"%duration%", Duration(run)},         {"%status%", StatusText(run.ExitCode)}};
     for (const auto& [name, value] : values)
         Internal::ReplaceAllNoCase(subject, name, value);
     return subject;
@@ -79,22 +71,12 @@ std::string Subject(std::string subject, const TReportRun& run) {
 void WriteBody(TmMailer& mailer, const TReportRun& run, const TEngineLog& log) {
     mailer.AddToBody("Tresorix - " + run.What + ": " + run.JobFile);
     mailer.AddToBody(SafeFormat(_("Computer: %s, user: %s"), {ComputerName(), UserName()}));
-    mailer.AddToBody(SafeFormat(_("Start: %s"), {LocalTime(run.Start)}));
-    mailer.AddToBody(SafeFormat(_("End: %s (%s)"), {LocalTime(run.End), Duration(run)}));
+    mailer.AddToBody(SafeFormat(_("Start: %s"), {LocalTimeText(run.Start)}));
+    mailer.AddToBody(SafeFormat(_("End: %s (%s)"), {LocalTimeText(run.End), Duration(run)}));
     mailer.AddToBody(SafeFormat(_("Status: %s"), {StatusText(run.ExitCode)}));
     mailer.AddToBody(SafeFormat(_("Errors: %d"), {log.ErrorCount()}));
     if (log.IsOpen())
         mailer.AddToBody(SafeFormat(_("Log: %s"), {log.Path()}));
-}
-
-// The sender field holds an address, or a display name when it has no "@"; then the
-// reply-to field gives the address.
-void SetSender(TmMailer& mailer, const TMailData& mail) {
-    bool named = mail.Sender.find('@') == std::string::npos;
-    mailer.FromName = named ? mail.Sender : "Tresorix";
-    mailer.FromAddress = named ? mail.ReplyTo : mail.Sender;
-    if (!mail.ReplyTo.empty())
-        mailer.AddExtraHeader("Reply-To", mail.ReplyTo);
 }
 
 // A private folder for the zipped log, removed with what it holds.
@@ -148,13 +130,6 @@ void AddAttachments(TmMailer& mailer, const TMailData& mail, bool errors, const 
         mailer.Attachments.push_back(item);
 }
 
-std::string Joined(const std::vector<std::string>& items) {
-    std::string text;
-    for (const auto& item : items)
-        text += (text.empty() ? "" : ", ") + item;
-    return text;
-}
-
 } // namespace
 
 void SendMailReport(const TMemIniFile& job, const TReportRun& run, TEngineLog& log, int timeoutMs) {
@@ -178,12 +153,12 @@ void SendMailReport(const TMemIniFile& job, const TReportRun& run, TEngineLog& l
     mailer.Recipients = recipients;
     mailer.Subject = Subject(mail.Subject, run);
     mailer.AddExtraHeader("User-Agent", "Tresorix " + GetFileVersionInfo().Version);
-    SetSender(mailer, mail);
+    SetMailSender(mailer, mail);
     WriteBody(mailer, run, log);
     TReportFolder folder;
     AddAttachments(mailer, mail, errors, folder.Path(), log);
     if (mailer.Send())
-        log.Info(SafeFormat(_("Mail report sent to %s"), {Joined(recipients)}));
+        log.Info(SafeFormat(_("Mail report sent to %s"), {JoinedAddresses(recipients)}));
     else
         log.Error(SafeFormat(_("The mail report could not be sent (SMTP: %s:%u): %s"),
                              {mail.SMTP, mail.Port, mailer.ErrorText()}));

@@ -82,6 +82,29 @@ bool TmMailer::Send() {
     return FErrorList.empty();
 }
 
+void SetMailSender(TmMailer& mailer, const TMailData& mail) {
+    bool named = mail.Sender.find('@') == std::string::npos;
+    mailer.FromName = named ? mail.Sender : "Tresorix";
+    mailer.FromAddress = named ? mail.ReplyTo : mail.Sender;
+    if (!mail.ReplyTo.empty())
+        mailer.AddExtraHeader("Reply-To", mail.ReplyTo);
+}
+
+std::string JoinedAddresses(const std::vector<std::string>& addresses) {
+    std::string text;
+    for (const auto& address : addresses)
+        text += (text.empty() ? "" : ", ") + address;
+    return text;
+}
+
+std::string LocalTimeText(std::time_t time) {
+    std::tm local{};
+    localtime_r(&time, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
 TmMailer SuiteMailer(const std::string& programFolder) {
     static const std::string kKeyPassPhrase = "Schluesselbund";
     return TmMailer(kKeyPassPhrase, "tresorix.key", "tresorix.crt", "tresorixroot.pem",

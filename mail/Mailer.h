@@ -8,6 +8,7 @@
 #include "mail/SmtpError.h"
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,17 @@ private:
     bool FLogActive = false;
     std::vector<TSendError> FErrorList;
 };
+
+// The sender of the mail settings: the sender field holds an address, or a display name
+// when it has no "@" (the reply-to field then gives the address); a reply-to field that is
+// not empty becomes the header Reply-To.
+void SetMailSender(TmMailer& mailer, const TMailData& mail);
+
+// Addresses for a message to the user: joined by ", ".
+std::string JoinedAddresses(const std::vector<std::string>& addresses);
+
+// A local date and time for texts: "2024-06-01 18:30:00".
+std::string LocalTimeText(std::time_t time);
 
 // The mailer of the suite's programs: the client certificate "tresorix.crt", its key
 // "tresorix.key" (unlocked by the suite's pass phrase) and the root certificate

@@ -63,6 +63,7 @@ QComboBox* HistoryBox(QWidget* parent, const char* name) {
     auto* box = Named(new QComboBox(parent), name);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QString(24, 'x')));
     return box;
 }
 
@@ -168,6 +169,7 @@ QWidget* TMailDialog::CreateServerGroup() {
     form->addRow(QStr(_("User name:")), cbUser);
     edPassword = Named(new QLineEdit(group), "edPassword");
     edPassword->setReadOnly(true);
+    edPassword->setMinimumWidth(fontMetrics().horizontalAdvance(QString(20, kCircle)));
     btnPassword = Button(group, "btnPassword", "...", "Enter password");
     btnPassword->setMaximumWidth(btnPassword->sizeHint().height() * 2);
     auto* passwordRow = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include "foundation/InitProg.h"
 #include "mail/MailHistories.h"
 #include "mailvor/windows/BuMailDlg.h"
+#include "platform/Translation.h"
 #include "tests/common/TempHome.h"
 #include "tests/mail/SmtpPeer.h"
 
@@ -47,6 +48,15 @@ TMailData Settings(int port = 25) {
     return mail;
 }
 
+// With TX_SCREENSHOTS set (scripts/screenshots-maildlg.sh) a window is also saved there as
+// <name>.png, in the language of TX_LANG.
+void Screenshot(QWidget& window, const QString& name) {
+    const QString folder = qEnvironmentVariable("TX_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window.grab().save(folder + "/maildlg-" + qEnvironmentVariable("TX_LANG", "en") + "-" +
+                           name + ".png");
+}
+
 // Queues a look at the next message box: its text goes to seen, then it is closed.
 void ReadNextMessage(QString& seen) {
     QueueDialogAction([&seen](QDialog& message) {
@@ -66,7 +76,13 @@ class TestMailDialog : public QObject {
     std::string EngineIni() const { return FHome->Below("Tresorix.ini"); }
 
 private slots:
-    void initTestCase() { TShowMsgDialog::SetTimeScale(0.01); }
+    void initTestCase() {
+        TShowMsgDialog::SetTimeScale(0.01);
+        if (qEnvironmentVariableIsSet("TX_SCREENSHOTS"))
+            LoadCatalogs(std::string(TX_BIN_DIR) + "/../share/locale",
+                         qEnvironmentVariable("TX_LANG", "en").toStdString(),
+                         {"MailReports", "Dialogs"});
+    }
     void init() {
         FHome = std::make_unique<test::TempHome>();
         StartupValues().EngineIni = EngineIni();
@@ -89,6 +105,7 @@ private slots:
                               QString::number(list->item(i)->checkState());
             QVERIFY(Field<QLineEdit>(dialog, "edPassword")->text().contains(QChar(0x25CF)));
             QVERIFY(Field<QComboBox>(dialog, "cbZip")->isEnabled());
+            Screenshot(dialog, "settings");
             dialog.accept();
         });
         TMailMode mode = mmError;
@@ -199,9 +216,9 @@ private slots:
         QTest::newRow("delivered") << QString::fromUtf8(test::kPeerPassword)
                                    << "Mail notifications were sent to:\nfirst@example.org, "
                                       "second@example.org, third@example.org";
-        QTest::newRow("refused password") << "wrong"
-                                          << "Error during mail delivery (SMTP: 127.0.0.1:%1)\n"
-                                             " - Authentication Failed: 535";
+        QTest::newRow("refused") << "wrong"
+                                 << "Error during mail delivery (SMTP: 127.0.0.1:%1)\n"
+                                    " - Authentication Failed: 535";
     }
     void testMailReachesServer() {
         QFETCH(QString, password);
@@ -214,6 +231,7 @@ private slots:
             QueueDialogAction([&seen, &dialog](QDialog& status) {
                 seen = Field<QLabel>(status, "lbResult")->text();
                 QVERIFY(Field<QPushButton>(status, "btnShowLog")->isEnabled());
+                Screenshot(status, QTest::currentDataTag());
                 status.accept();
                 QMetaObject::invokeMethod(&dialog, "reject", Qt::QueuedConnection);
             });

@@ -75,7 +75,6 @@ addrinfo* LookUp(const std::string& host, int port, int timeoutMs) {
     auto* request = new gaicb{};
     auto* hints = new addrinfo{};
     hints->ai_socktype = SOCK_STREAM;
-    hints->ai_flags = AI_ADDRCONFIG;
     std::string* strings = new std::string[2]{host, std::to_string(port)};
     request->ar_name = strings[0].c_str();
     request->ar_service = strings[1].c_str();
@@ -226,6 +225,7 @@ void TSmtpConnection::WaitFor(short events) {
 }
 
 size_t TSmtpConnection::Receive(char* buffer, size_t size) {
+    TSigPipeGuard guard; // TLS may write while it reads
     for (;;) {
         if (FSsl) {
             int rc = SSL_read(FSsl, buffer, static_cast<int>(size));

@@ -50,9 +50,10 @@ struct Delivery {
     const char* Mode;
     const char* Offered;
     TSecTransfer Security;
-    bool Trusted;       // the client knows the server's certificate
-    bool Check;         // the client checks it
-    const char* Logged; // the AUTH command of the protocol log
+    bool Trusted;                   // the client knows the server's certificate
+    bool Check;                     // the client checks it
+    const char* Logged;             // the AUTH command of the protocol log
+    const char* Host = "127.0.0.1"; // a name is checked against the certificate's names
 };
 
 class Delivers : public MailerTest, public ::testing::WithParamInterface<Delivery> {};
@@ -63,6 +64,7 @@ TEST_P(Delivers, MessageArrivesWhole) {
     ASSERT_NE(peer.Port(), 0) << "the SMTP peer did not start";
     TmMailer mailer = Mailer(peer.Port(), c.Security, c.Trusted ? "peer/cert.pem" : "");
     mailer.CheckCertificate = c.Check;
+    mailer.Host = c.Host;
     ASSERT_TRUE(mailer.Send()) << mailer.ErrorText();
     EXPECT_EQ(peer.Envelope(1), "backup@example.org\nann@example.org\nops@example.org\n");
     std::string parsed = peer.Parse(1);
@@ -87,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "AUTH CRAM-SHA1"},
         Delivery{"StrongestOffered", "starttls", "LOGIN PLAIN CRAM-MD5 CRAM-SHA1", stRequired, true,
                  true, "AUTH CRAM-SHA1"},
+        Delivery{"HostNameInCertificate", "implicit", "PLAIN", stImplicit, true, true,
+                 "AUTH PLAIN ***", "localhost"},
         Delivery{"ImplicitTls", "implicit", "PLAIN LOGIN", stImplicit, true, true,
                  "AUTH PLAIN ***"},
         Delivery{"UnverifiedCertificateAccepted", "implicit", "CRAM-MD5", stImplicit, false, false,

@@ -2,7 +2,8 @@
 # Screenshots of the suite's folder dialog (with its file list, and with a zip archive
 # opened as a folder) and of Mailvor's main window with its log button, under a virtual
 # 1024x768 display, in <build>/screenshots (build/ or $BUILD_DIR). Needs xvfb-run,
-# xdotool, ImageMagick and zip; build the targets show_shelldirdlg and mailvor first.
+# xdotool, ImageMagick and zip; build the targets show_shelldirdlg, mailvor and tx_catalogs
+# first.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$top/build}
@@ -29,6 +30,7 @@ snap() { # name class program arguments...
     import -window root "$out/$name.png"
     kill "$pid"
     wait "$pid" || true
+    sleep 1 # Mailvor's next start must not find this one still answering
 }
 
 if [ "${1:-}" = "--inside" ]; then
@@ -38,6 +40,7 @@ if [ "${1:-}" = "--inside" ]; then
     snap folderdlg-files show_shelldirdlg "$show" "$work/Documents/Mail" files
     snap folderdlg-zip show_shelldirdlg "$show" "$work/Documents/Archive.zip/Mail/Local Folders" \
         zip-folders files
+    snap folderdlg-de-files show_shelldirdlg "$show" "$work/Documents/Mail" files de
     for lang in en de; do
         LANGUAGE=$lang snap "mailvor-$lang-log-button" mailvor "$mailvor" "/lang:$lang"
     done

@@ -1,7 +1,9 @@
 // The texts of mail reports that need no server: the recipient list and its marks, the
 // challenge-response answers, dot-stuffing and the checks that keep headers whole.
 
+#include "foundation/MemIniFile.h"
 #include "mail/MailAddress.h"
+#include "mail/MailJobSection.h"
 #include "mail/SmtpAuth.h"
 #include "mail/SmtpClient.h"
 
@@ -80,6 +82,40 @@ TEST(DotStuffing, LinesBeginningWithADotGetAnother) {
                 {"a.b\r\n", "a.b\r\n.\r\n"}};
     for (const auto& row : rows)
         EXPECT_EQ(DotStuffed(row.Message), row.Sent) << row.Message;
+}
+
+// A job keeps "CheckCert" only when it is off, so that jobs written before it stay the same.
+TEST(MailJobSection, CertificateCheckIsOnUnlessTheJobSaysOtherwise) {
+    for (bool check : {true, false}) {
+        TMemIniFile ini;
+        TMailData mail;
+        mail.SMTP = "smtp.example.org";
+        mail.CheckCertificate = check;
+        WriteMailSection(ini, mail);
+        EXPECT_EQ(ini.ValueExists(kMailSection, "CheckCert"), !check);
+        EXPECT_EQ(ReadMailSection(ini).CheckCertificate, check);
+    }
+}
+
+TEST(MailJobSection, SendModeNeedsServerAndRecipients) {
+    struct Row {
+        const char* Server;
+        const char* Recipients;
+        int SendMail;
+        TMailMode Mode;
+    } rows[] = {{"h", "a@b.org", 1, mmAlways},
+                {"h", "a@b.org", 2, mmError},
+                {"", "a@b.org", 1, mmNone},
+                {"h", "", 2, mmNone},
+                {"h", "a@b.org", 7, mmNone}};
+    for (const auto& row : rows) {
+        TMemIniFile ini;
+        ini.WriteInteger("Global", "SendMail", row.SendMail);
+        TMailData mail;
+        mail.SMTP = row.Server;
+        mail.Recipients = row.Recipients;
+        EXPECT_EQ(ReadSendMode(ini, mail), row.Mode) << row.SendMail << row.Server;
+    }
 }
 
 } // namespace

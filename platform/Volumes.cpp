@@ -111,8 +111,9 @@ std::vector<MountedVolume> VolumeSource::Mounted() const {
     while (std::getline(table, line)) {
         std::istringstream fields(line);
         std::string source, mountPoint, fsType;
-        if (!(fields >> source >> mountPoint >> fsType))
+        if (!(fields >> source >> mountPoint))
             continue;
+        fields >> fsType; // empty when the table names none
         MountedVolume volume;
         volume.device = ResolveDevice(DecodeMountField(source));
         volume.mountPoint = WithoutTrailingSlash(DecodeMountField(mountPoint));

@@ -7,6 +7,7 @@
 #include "tests/engine/EngineFixture.h"
 
 #include <ctime>
+#include <unistd.h>
 
 namespace tx::test {
 namespace {
@@ -51,6 +52,10 @@ protected:
 };
 
 TEST_F(PlanerProgramTest, FullBackupOnDayOneThenOnlyTheChangedFile) {
+    // The engine counts a file as changed when its status changed in the second its last
+    // run began or later: the files written above must lie in an earlier second.
+    for (const std::time_t written = std::time(nullptr); std::time(nullptr) == written;)
+        ::usleep(20000);
     ASSERT_EQ(Planer("2026-12-14"), 0) << lastOutput;
     const auto full = StepFiles("Bu01F");
     EXPECT_EQ(full.size(), 3u) << lastOutput;

@@ -18,7 +18,7 @@ restic init -q >/dev/null
 
 printf '%s\n' "[Global]" "Destination=$work/out" "DriveId=Drv?" "Compress=1" \
   "CompressAsZip=1" "ZipArchive=1" "ZipName=backup.zip" "DestMode=0" "LogFile=0" \
-  "Encrypt=3" "Password=$("$bin/zipbench" password "$RESTIC_PASSWORD")" "DirCount=1" \
+  "Encrypt=3" "FixPassword=1" "Password=$("$bin/zipbench" password "$RESTIC_PASSWORD")" "DirCount=1" \
   "[Dir000]" "Enabled=1" "Source=$work/src" "BackupMode=1" >"$work/job.buj"
 
 # run NAME: one backup by each side, in that order, timed with the peak memory.

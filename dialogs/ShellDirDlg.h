@@ -19,6 +19,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QMenu;
+class QModelIndex;
 class QPushButton;
 class QSplitter;
 class QToolButton;
@@ -83,6 +84,7 @@ private:
     void spbUpClick();
     void spbHomeClick();
     void spbNewClick();
+    bool MayDelete(const QModelIndex& index) const;
     void itmDeleteClick();
     void itmUpdateClick();
     void TreeMenu(const QPoint& pos);

@@ -77,11 +77,7 @@ void TShellDirDialog::TreeMenu(const QPoint& pos) {
     const QModelIndex index = ShellTreeView->indexAt(pos);
     if (index.isValid())
         ShellTreeView->setCurrentIndex(index);
-    // Top folders (the file system, the home folder, a volume) and what lies inside an
-    // archive are never deleted from here.
-    const QModelIndex current = ShellTreeView->currentIndex();
-    itmDelete->setEnabled(current.isValid() && !FTreeModel->IsTopFolder(current) &&
-                          !FTreeModel->IsInArchive(current));
+    itmDelete->setEnabled(MayDelete(ShellTreeView->currentIndex()));
     itmUpdateClick();
     FTreeMenu->popup(ShellTreeView->viewport()->mapToGlobal(pos));
 }
@@ -144,8 +140,18 @@ void TShellDirDialog::spbNewClick() {
     ShowSelected();
 }
 
+// Top folders (the file system, the home folder, a volume) and what lies inside an
+// archive are never deleted from here.
+bool TShellDirDialog::MayDelete(const QModelIndex& index) const {
+    return index.isValid() && !FTreeModel->IsTopFolder(index) && !FTreeModel->IsInArchive(index);
+}
+
 void TShellDirDialog::itmDeleteClick() {
-    const std::string path = QDir::cleanPath(CurrentPath()).toStdString();
+    // The folder chosen in the tree, whatever has been typed into the path box since.
+    const QModelIndex current = ShellTreeView->currentIndex();
+    if (!MayDelete(current))
+        return;
+    const std::string path = FTreeModel->PathOf(current);
     const int answer =
         ExecuteChoiceDialog(this, _("Delete directory"), SafeFormat(_("Delete \"%s\""), {path}),
                             mtConfirmation, 0, {_("Definitely"), _("To recycle bin")});

@@ -178,6 +178,33 @@ private slots:
         QCOMPARE(fs::exists(inTrash), !trashed.isEmpty());
     }
 
+    // The home folder (a top folder of the tree) is never deleted, even when the command
+    // is given; and what is deleted is the folder chosen in the tree, not one typed into
+    // the path box since (a hidden one, which the tree does not show here).
+    void onlyTheChosenFolderIsDeleted() {
+        test::TempHome home;
+        fs::create_directories(home.Below("chosen"));
+        fs::create_directories(home.Below(".typed"));
+        TShellDirDialog dialog;
+        int askedForHome = 0;
+        RunDialog(dialog, {false}, home.Below("chosen"), [&](auto& shown) {
+            Click(shown, "spbUp");
+            QueueDialogClick("Definitely");
+            Child<QAction>(shown, "itmDelete")->trigger();
+            askedForHome = 1 - ClearDialogActions();
+            TypePath(shown, home.Below("chosen"));
+            Child<QComboBox>(shown, "cbxSelectedDir")
+                ->setEditText(QString::fromStdString(home.Below(".typed")));
+            QueueDialogClick("Definitely");
+            QueueDialogAction([](QDialog& info) { info.accept(); });
+            Child<QAction>(shown, "itmDelete")->trigger();
+            Click(shown, "btbCancel");
+        });
+        QCOMPARE(askedForHome, 0);
+        QVERIFY(!fs::exists(home.Below("chosen")));
+        QVERIFY(fs::is_directory(home.Below(".typed")));
+    }
+
     // A file that cannot be deleted keeps its folder and the folders above it; the rest
     // goes and the failure is reported. Root deletes everything, so this runs as nobody.
     void deleteFolderWithStuckFile() {

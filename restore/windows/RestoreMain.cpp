@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -261,6 +262,17 @@ void TMainForm::ConnectControls() {
             [this](const QModelIndex& current) {
                 FolderChosen(FDirModel->filePath(current).toStdString());
             });
+    // The tree reads folders in the background: the chosen folder is shown once its
+    // parents have been read.
+    connect(FDirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+        const QString folder = QString::fromStdString(Folder());
+        const QModelIndex index = FDirModel->index(folder);
+        if (!folder.startsWith(path) || !index.isValid() || index == tvFolders->currentIndex())
+            return;
+        const QSignalBlocker blocker(tvFolders->selectionModel());
+        tvFolders->setCurrentIndex(index);
+        tvFolders->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    });
     connect(edFolder, &QComboBox::activated, this,
             [this](int index) { SetFolder(edFolder->itemText(index).toStdString()); });
     connect(edFolder->lineEdit(), &QLineEdit::returnPressed, this, [this] { SetFolder(Folder()); });

@@ -137,8 +137,18 @@ void TZipView::SetList(TFileTransferList* list) {
     FTreeModel->Reset();
     for (int root : FTree.Roots())
         tvFiles->expand(FTreeModel->IndexOf(root));
-    if (!FTree.Roots().empty())
-        tvFiles->setCurrentIndex(FTreeModel->IndexOf(FTree.Roots().front()));
+    // The first folder that holds files is shown, so that the list does not open empty
+    // when the archive keeps everything below a few levels of folders.
+    int shown = -1;
+    for (int node = 0; node < FTree.Count() && shown < 0; ++node)
+        if (!FTree.Node(node).Files.empty())
+            shown = node;
+    if (shown < 0 && !FTree.Roots().empty())
+        shown = FTree.Roots().front();
+    if (shown >= 0) {
+        tvFiles->setCurrentIndex(FTreeModel->IndexOf(shown));
+        tvFiles->scrollTo(FTreeModel->IndexOf(shown));
+    }
     UpdateCounter();
 }
 

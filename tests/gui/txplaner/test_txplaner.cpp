@@ -166,6 +166,36 @@ private slots:
         QCOMPARE(weekdays, QString("--x---x"));
     }
 
+    // Cleared weekday boxes save Monday; the last month box cannot be cleared.
+    void wizardKeepsOneWeekdayAndOneMonth() {
+        test::FakeUserManager manager(FHome->Below(".config/systemd/user"));
+        auto service =
+            std::make_shared<TTaskService>(TTaskServiceConfig{{}, {}, "/usr/bin/tresorix-task"});
+        TWinTaskScheduler scheduler(service);
+        QCOMPARE(scheduler.Init(), kSchedOk);
+        TTaskScheduleDialog wizard;
+        wizard.InitTaskScheduler(&scheduler);
+        bool januaryKept = false;
+        QueueDialogAction([&](QDialog& d) {
+            Click(d, "btnNext");
+            for (int month = 1; month <= 12; ++month)
+                Child<QCheckBox>(d, qPrintable(QString("cbMonth%1").arg(month)))->setChecked(false);
+            januaryKept = Child<QCheckBox>(d, "cbMonth1")->isChecked();
+            Child<QComboBox>(d, "rgCycle")->setCurrentIndex(1);
+            for (int day = 1; day <= 7; ++day)
+                Child<QCheckBox>(d, qPrintable(QString("cbWeekday%1").arg(day)))->setChecked(false);
+            Click(d, "btnNext");
+            Click(d, "btnNext");
+        });
+        QCOMPARE(wizard.Execute(-1, paSchedule, JobDir(), "Weekly", ""), static_cast<int>(mrOk));
+        QVERIFY(januaryKept);
+        TWinTaskFolder& folder = *scheduler.TaskFolder();
+        folder.Refresh();
+        const int index = folder.IndexOfTask("Schedule-Weekly");
+        QVERIFY(index >= 0);
+        QCOMPARE(folder.Tasks(index).Definition().Triggers(0).DaysOfWeek(), 0x02); // Monday
+    }
+
     void wizardWithoutSchedulerSaysSo() {
         TTaskScheduleDialog wizard;
         QString text;

@@ -3,6 +3,7 @@
 #include "engine/editor/JobEditor.h"
 
 #include "dialogs/MsgDialogs.h"
+#include "dialogs/ToolkitTranslation.h"
 #include "engine/Engine.h"
 #include "foundation/InitProg.h"
 #include "platform/Translation.h"
@@ -39,6 +40,7 @@ int RunJobEditor(int argc, char** argv, const std::string& jobFile) {
         return exInvalidJob;
     }
     QApplication application(argc, argv);
+    InstallToolkitTranslation();
     TJobEditor editor(jobFile);
     if (!editor.OpenError().empty()) {
         ErrorMessage(nullptr, editor.OpenError());

@@ -1,6 +1,7 @@
 // The program tresorix with windows: decides whether a person can see a status window,
 // loads the window's texts and runs the engine behind it.
 
+#include "dialogs/ToolkitTranslation.h"
 #include "engine/Engine.h"
 #include "engine/EngineOptions.h"
 #include "engine/status/StatusRun.h"
@@ -77,6 +78,7 @@ int RunEngineWithWindow(int argc, char** argv) {
                  .Catalogs = {"EngineStatus", "MailReports"}});
     FallBackWithoutDisplay();
     QApplication application(argc, argv);
+    InstallToolkitTranslation();
     if (ShowsNobody(QGuiApplication::platformName().toStdString())) {
         std::fprintf(stderr, "%s\n", _("No display: the run goes on without its window").c_str());
         return RunEngine(args);

@@ -1,6 +1,7 @@
 #include "mailvor/windows/MailvorApp.h"
 
 #include "dialogs/MsgDialogs.h"
+#include "dialogs/ToolkitTranslation.h"
 #include "foundation/InitProg.h"
 #include "mailvor/InstanceLock.h"
 #include "mailvor/MailvorOptions.h"
@@ -46,6 +47,7 @@ int RunMailvor(int argc, char* argv[]) {
     }
     const TInstanceLock lock(UserRuntimeFolder());
     QApplication application(argc, argv);
+    InstallToolkitTranslation();
     if (lock.OtherInstance() && !force) {
         if (!ShowRunningInstance(lock.SocketPath()))
             ErrorMessageAt(nullptr, DefaultPos, _("Mailvor is already running!"));

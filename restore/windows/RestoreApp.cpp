@@ -1,6 +1,7 @@
 #include "restore/windows/RestoreApp.h"
 
 #include "dialogs/AppStyle.h"
+#include "dialogs/ToolkitTranslation.h"
 #include "foundation/InitProg.h"
 #include "restore/RestoreCommandLine.h"
 #include "restore/windows/RestoreMain.h"
@@ -19,6 +20,7 @@ int RunTxRestore(int argc, char* argv[]) {
                  .SettingsPath = GetSettingsPath(std::string(kSuiteFolder)),
                  .Catalogs = {"Units", "Dialogs"}});
     QApplication application(argc, argv);
+    InstallToolkitTranslation();
     QApplication::setDesktopFileName("txrestore");
     const bool dark = ParseRestoreCommandLine(arguments).Dark;
     ApplyAppStyle(UseDarkStyle(dark, true, DesktopPrefersDark()));

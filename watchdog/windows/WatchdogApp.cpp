@@ -1,6 +1,7 @@
 #include "watchdog/windows/WatchdogApp.h"
 
 #include "dialogs/DialogTypes.h"
+#include "dialogs/ToolkitTranslation.h"
 #include "foundation/FileVersionInfo.h"
 #include "foundation/InitProg.h"
 #include "watchdog/windows/WatchdogMain.h"
@@ -39,6 +40,7 @@ int RunWatchdog(int argc, char* argv[]) {
                  .SettingsPath = GetSettingsPath(std::string(kSuiteFolder)),
                  .Catalogs = {"Units"}});
     QApplication application(argc, argv);
+    InstallToolkitTranslation();
     QApplication::setQuitOnLastWindowClosed(false);
     TMainForm form(arguments);
     // The session ends (shutdown or logoff): the settings and pending files are kept.

@@ -2,6 +2,7 @@
 
 #include "dialogs/AppStyle.h"
 #include "dialogs/MsgDialogs.h"
+#include "dialogs/ToolkitTranslation.h"
 #include "foundation/FileVersionInfo.h"
 #include "foundation/InitProg.h"
 #include "foundation/SettingsFolders.h"
@@ -84,6 +85,7 @@ int RunTxPlaner(int argc, char* argv[]) {
         return 1;
     }
     QApplication application(argc, argv);
+    InstallToolkitTranslation();
     ApplyAppStyle(UseDarkStyle(startup.Options.UseDarkMode, false, DesktopPrefersDark()));
     if (!startup.Options.SchedName.empty()) {
         TWindowPlanerPrompts prompts(nullptr);

@@ -8,10 +8,13 @@
 #include "dialogs/PwdDlg.h"
 #include "dialogs/SelectDlg.h"
 #include "dialogs/ShowMemo.h"
+#include "dialogs/ToolkitTranslation.h"
 #include "foundation/InitProg.h"
 #include "platform/Translation.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -82,6 +85,16 @@ private slots:
             {"TxRestore", {"/lang:de"}, "/nonexistent/Tresorix6", "Tresorix.cfg", {}, TX_BIN_DIR});
         QCOMPARE(QStr(_("&Close")), QString("&Schließen"));
         QCOMPARE(LoadCatalogs(TX_BIN_DIR "/../share/locale", "de", {"Dialogs"}), 1);
+    }
+
+    // Qt's standard buttons, which the windows of the programs use, follow the language too.
+    void standardButtonsFollowTheLanguage() {
+        InitProgram(
+            {"TxRestore", {"/lang:de"}, "/nonexistent/Tresorix6", "Tresorix.cfg", {}, TX_BIN_DIR});
+        InstallToolkitTranslation();
+        QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+        QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove('&'), QString("Abbrechen"));
+        QCOMPARE(box.button(QDialogButtonBox::Close)->text().remove('&'), QString("Schließen"));
     }
 
     void modalDialogs_data() {

@@ -3,7 +3,7 @@
 # package through CPack. Programs not built in this tree are left out.
 include(GNUInstallDirs)
 
-foreach(program tresorix mailvor txrestore txplaner txwatchdog)
+foreach(program tresorix tresorix-edit tresorix-task mailvor txrestore txplaner txwatchdog)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()

@@ -35,7 +35,10 @@ protected:
 };
 
 TEST_F(Install, EngineLauncherIconAndMimeTypes) {
+    // The engine with the programs it starts: the task wrapper that timers and crontab
+    // lines run, and its job editor where windows are built.
     EXPECT_TRUE(fs::exists(Below("usr/bin/tresorix")));
+    EXPECT_TRUE(fs::exists(Below("usr/bin/tresorix-task")));
     const std::string mime = Below("usr/share/mime/packages/tresorix.xml");
     ASSERT_TRUE(fs::exists(mime));
     std::string out;

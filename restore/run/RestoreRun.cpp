@@ -87,6 +87,13 @@ void TRestoreRun::Abort(const std::string& text) {
 }
 
 void TRestoreRun::WaitWhilePaused() {
+    // Files that each take less than the worker's wait never serve the window themselves:
+    // it is served here between files, so that pause and stop are seen in any run.
+    auto now = std::chrono::steady_clock::now();
+    if (now - eventsHandled_ >= std::chrono::milliseconds(50)) {
+        prompts_.ProcessEvents();
+        eventsHandled_ = now;
+    }
     while (paused_ && restoring_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         prompts_.ProcessEvents();

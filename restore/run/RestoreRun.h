@@ -94,6 +94,7 @@ public:
 private:
     void Begin(const std::string& target);
     void Finish();
+    // Serves the window between files (at least every 50 ms) and holds while paused.
     void WaitWhilePaused();
     bool PrepareTarget(bool askNotEmpty);
     // A target inside the source would take in its own output: an error of the run.
@@ -183,7 +184,7 @@ private:
     std::string cryptPwd_; // Windows-1252 bytes, as the cipher takes them
     std::unique_ptr<TEncryption> decryption_;
     TCopyThread* copyThread_ = nullptr;
-    // When window events were last handled between files restored on the run's thread.
+    // When window events were last handled (while waiting for a worker or between files).
     std::chrono::steady_clock::time_point eventsHandled_{};
     TZipRead* rzip_ = nullptr;
     int keyMode_ = 0;

@@ -39,20 +39,17 @@ uint32_t TRestoreRun::RunWorker(TCopyThread* worker, TDoneSignal& done, bool sma
     copyThread_ = worker;
     worker->SetPaused(paused_);
     if (small && !paused_) {
-        // The file's own progress is not shown; the window still answers between files.
+        // The file's own progress is not shown; the window answers between files.
         worker->RunHere();
-        auto now = std::chrono::steady_clock::now();
-        if (now - eventsHandled_ > std::chrono::milliseconds(50)) {
-            prompts_.ProcessEvents();
-            eventsHandled_ = now;
-        }
     } else {
         worker->SetOnProgress(ProgressHandler());
         worker->Start();
     }
     while (!worker->Done())
-        if (!done.WaitFor(std::chrono::milliseconds(10)))
+        if (!done.WaitFor(std::chrono::milliseconds(10))) {
             prompts_.ProcessEvents();
+            eventsHandled_ = std::chrono::steady_clock::now();
+        }
     copyThread_ = nullptr;
     return worker->ErrorCode();
 }

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -177,36 +178,34 @@ private slots:
     }
 
     void pauseHoldsAndStopLeavesNoPartialFile() {
-        // Two gzip copies; the pause comes at the first moment the window is served, so
-        // the large one never runs unpaused long enough to finish. Its text compresses
-        // about 4:1, so the worker reads many buffers and sees the pause between them.
-        fs::create_directories(Bk);
-        test::WriteFile(Src + "/a.txt", test::Text(5000, 1), 1700000000);
-        test::WriteFile(Src + "/big.bin", test::Text(size_t(80) << 20, 7), 1700000000);
-        std::string out;
-        for (const char* name : {"a.txt", "big.bin"})
-            QCOMPARE(test::Shell("gzip -1 -c " + test::Quote(Src + "/" + name) + " > " +
-                                     test::Quote(Bk + "/" + name + ".gz") + " </dev/null",
-                                 &out),
-                     0);
+        // Two gzip copies of the engine; the pause comes while the large one is being
+        // restored. Its bytes do not compress, so its stored form is as large as the file.
+        test::WriteFile(Src + "/big.bin", test::NoiseBytes(size_t(80) << 20, 7), 1700000000);
+        QCOMPARE(test::EngineBackup(FHome->Below("jobs"), Src, Bk, "gzip"), 0);
+        const std::string stored = StoredFolder(Bk, "big.bin");
+        QVERIFY(fs::file_size(stored + "/big.bin.gz") > (size_t(79) << 20));
         fs::create_directories(Out);
-        auto form = Open({Bk + "/a.txt.gz", "big.bin.gz"});
+        auto form = Open({stored + "/a.txt.gz", "big.bin.gz"});
         SetTarget(*form, Out);
         auto* bar = form->findChild<QProgressBar*>("pbFile");
+        auto* file = form->findChild<QLabel*>("laFile");
         bool paused = false;
         bool held = false;
-        QTimer::singleShot(0, [&] {
-            QVERIFY(form->Running());
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (paused || !file->text().contains("big.bin") || fs::exists(Out + "/big.bin"))
+                return;
             Click(*form, "btPause");
             paused = true;
             QTimer::singleShot(300, [&] {
                 const int before = bar->value();
-                QTimer::singleShot(300, [&] {
+                QTimer::singleShot(300, [&, before] {
                     held = bar->value() == before && !fs::exists(Out + "/big.bin");
                     Click(*form, "btRestore"); // Stop
                 });
             });
         });
+        poll.start(0);
         TSeen seen;
         Answer(seen, "OK");
         Answer(seen, "OK");
@@ -217,6 +216,45 @@ private slots:
         QVERIFY(!fs::exists(Out + "/big.bin"));
         for (const auto& entry : fs::directory_iterator(Out)) // no temporary file is left
             QCOMPARE(entry.path().filename().string(), std::string("a.txt"));
+    }
+
+    void manySmallFilesPauseAndStopBetweenFiles() {
+        // Stored files restored one after the other, each far quicker than a window update.
+        const std::string stored = FHome->Below("many");
+        for (int i = 0; i < 1500; ++i)
+            test::WriteFile(stored + "/f" + std::to_string(10000 + i) + ".txt", "small file",
+                            1700000000);
+        fs::create_directories(Out);
+        auto form = Open({"/dir", "/path:" + stored});
+        SetTarget(*form, Out);
+        auto count = [&] {
+            return std::distance(fs::directory_iterator(Out), fs::directory_iterator());
+        };
+        bool paused = false;
+        bool held = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (paused || count() == 0)
+                return;
+            Click(*form, "btPause");
+            paused = true;
+            const auto before = count();
+            QTimer::singleShot(300, [&, before] {
+                held = count() == before;
+                Click(*form, "btRestore"); // Stop
+            });
+        });
+        poll.start(0);
+        TSeen seen;
+        Answer(seen, "OK");
+        Answer(seen, "OK");
+        Click(*form, "btRestore");
+        QVERIFY(paused);
+        QVERIFY(held);
+        QVERIFY(!form->Running());
+        QVERIFY(count() < 1500);
+        for (const auto& entry : fs::directory_iterator(Out)) // whole files only
+            QCOMPARE(test::ReadBytes(entry.path().string()), std::string("small file"));
     }
 
 private:

@@ -219,13 +219,17 @@ private slots:
     }
 
     void manySmallFilesPauseAndStopBetweenFiles() {
-        // Stored files restored one after the other, each far quicker than a window update.
+        // Selected stored files restored one after the other, each one done before the
+        // run would look at the window while it waits for the file.
         const std::string stored = FHome->Below("many");
-        for (int i = 0; i < 1500; ++i)
-            test::WriteFile(stored + "/f" + std::to_string(10000 + i) + ".txt", "small file",
-                            1700000000);
+        std::vector<std::string> arguments;
+        for (int i = 0; i < 1500; ++i) {
+            const std::string name = "f" + std::to_string(10000 + i) + ".txt";
+            test::WriteFile(stored + "/" + name, "small file", 1700000000);
+            arguments.push_back(i == 0 ? stored + "/" + name : name);
+        }
         fs::create_directories(Out);
-        auto form = Open({"/dir", "/path:" + stored});
+        auto form = Open(arguments);
         SetTarget(*form, Out);
         auto count = [&] {
             return std::distance(fs::directory_iterator(Out), fs::directory_iterator());

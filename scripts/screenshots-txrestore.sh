@@ -34,8 +34,17 @@ shot() {
 start() {
     "$restore" "$@" &
     PID=$!
-    WID=$(window_named "Restore files")
+    WID=$(window_named "Restore files|Dateien wiederherstellen")
     xdotool windowmove "$WID" 0 0 windowsize "$WID" 1000 740
+}
+
+# dialog X Y NAME: clicks the button at X,Y of the window, shoots the dialog it opens
+# and closes that dialog again.
+dialog() {
+    xdotool mousemove "$1" "$2" click 1
+    shot "$3"
+    xdotool key Escape
+    sleep 0.5
 }
 
 stop() {
@@ -46,7 +55,7 @@ stop() {
 if [ "${1:-}" = "--inside" ]; then
     work=$2 lang=$3
     for _ in $(seq 25); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.2; done
-    export HOME=$work/home-$lang LANGUAGE=$lang LC_ALL=$lang.UTF-8
+    export HOME=$work/home-$lang LANGUAGE=$lang LC_ALL=C.UTF-8
     mkdir -p "$HOME"
     stored=$(dirname "$(find "$work/backup" -name 'Quarterly report.odt.gz' | head -1)")
 
@@ -56,6 +65,16 @@ if [ "${1:-}" = "--inside" ]; then
 
     start /dir "/path:$stored"
     shot directory-whole
+    dialog 937 143 filter
+    dialog 365 347 preview
+    dialog 296 624 time-compare
+    stop
+
+    # A damaged gzip copy: the run ends with the detail dialog of its errors.
+    start /dir "/path:$work/damaged"
+    xdotool mousemove 50 717 click 1
+    sleep 2
+    shot detail
     stop
 
     start /sched "/path:$work"
@@ -96,6 +115,9 @@ BackupMode=1
 JOB
     HOME=$work "$engine" "$work/jobs/$1.buj" >/dev/null 2>&1 || true
 }
+mkdir -p "$work/damaged"
+head -c 20000 /dev/urandom | gzip | head -c 5000 >"$work/damaged/Damaged notes.txt.gz"
+echo "Intact" >"$work/damaged/Intact.txt"
 job backup 0
 job archive 1
 for lang in en de; do

@@ -55,7 +55,7 @@ stop() {
 if [ "${1:-}" = "--inside" ]; then
     work=$2 lang=$3
     for _ in $(seq 25); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.2; done
-    export HOME=$work/home-$lang LANGUAGE=$lang LC_ALL=C.UTF-8
+    export HOME=$work/home-$lang LANGUAGE=$lang LC_ALL=$lang.UTF-8
     mkdir -p "$HOME"
     stored=$(dirname "$(find "$work/backup" -name 'Quarterly report.odt.gz' | head -1)")
 
@@ -74,6 +74,8 @@ if [ "${1:-}" = "--inside" ]; then
     start /dir "/path:$work/damaged"
     xdotool mousemove 50 717 click 1
     sleep 2
+    xdotool key Return # the destination is not empty: start anyway
+    sleep 1
     shot detail
     stop
 

@@ -123,6 +123,6 @@ echo "Intact" >"$work/damaged/Intact.txt"
 job backup 0
 job archive 1
 for lang in en de; do
-    LANGUAGE=$lang xvfb-run -a -s "-screen 0 1024x768x24" bash ${TX_TRACE:+-x} "$0" --inside "$work" "$lang"
+    LANGUAGE=$lang xvfb-run -a -n $((200 + RANDOM % 300)) -s "-screen 0 1024x768x24" bash ${TX_TRACE:+-x} "$0" --inside "$work" "$lang"
 done
 ls "$out"/txrestore-*.png

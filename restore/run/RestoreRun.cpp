@@ -46,6 +46,7 @@ void TRestoreRun::Begin(const std::string& target) {
     createdDirs_.clear();
     lastFolder_.clear();
     paused_ = false;
+    eventsHandled_ = std::chrono::steady_clock::now();
 }
 
 void TRestoreRun::Finish() {

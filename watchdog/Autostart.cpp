@@ -12,8 +12,8 @@ namespace tx {
 
 namespace {
 
-// A value of a launcher's Exec key: the path quoted, as the specification of such files
-// asks when it holds a blank or a reserved character.
+// A value of a launcher's Exec key: the path quoted when it holds a blank or a reserved
+// character, as desktop-entry files want it.
 std::string ExecPath(const std::string& program) {
     if (program.find_first_of(" \t\"'\\$`<>|&;()*?#~") == std::string::npos)
         return program;

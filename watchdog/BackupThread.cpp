@@ -53,21 +53,21 @@ TCopyOptions WorkerOptions(const TStoredFile& stored) {
 
 } // namespace
 
-TStoredFile StoredFileOf(const TBackupSpec& spec, const TMatchList& noComp,
+TStoredFile StoredFileOf(const TBackupOrder& order, const TMatchList& noComp,
                          const std::string& name) {
-    const std::string source = AddPath(spec.Base, name);
-    std::string folder = spec.Dest;
-    if (!spec.Drv.empty())
-        folder = AddPath(folder, DriveFolder(spec.Drv));
+    const std::string source = AddPath(order.Base, name);
+    std::string folder = order.Dest;
+    if (!order.Drv.empty())
+        folder = AddPath(folder, DriveFolder(order.Drv));
     folder =
         IncludeTrailingPathDelimiter(AddPath(folder, PathWithoutDrive(ExtractFileDir(source))));
     TStoredFile stored{.Folder = folder, .Plain = folder + ExtractFileName(source)};
     const bool excluded = noComp.Contains(ExtensionOf(ExtractFileName(source)));
-    if (spec.Compress == 1 && !excluded)
+    if (order.Compress == 1 && !excluded)
         stored.Suffix = ".gz";
-    else if (spec.Compress == 2)
+    else if (order.Compress == 2)
         stored.Suffix = ".zip";
-    stored.Deflate = spec.Compress != 0 && !excluded;
+    stored.Deflate = order.Compress != 0 && !excluded;
     return stored;
 }
 
@@ -75,11 +75,11 @@ std::string LogSafeText(const std::string& text) {
     return IsValidUtf8(text) ? text : Utf16ToUtf8(Utf8ToUtf16(text));
 }
 
-TBackupThread::TBackupThread(TBackupSpec spec, std::vector<std::string> files, TStringMsg onMsg,
+TBackupThread::TBackupThread(TBackupOrder order, std::vector<std::string> files, TStringMsg onMsg,
                              std::function<void()> onDone)
-    : FFileList(std::move(files)), FSpec(std::move(spec)), FOnStringMsg(std::move(onMsg)),
+    : FFileList(std::move(files)), FOrder(std::move(order)), FOnStringMsg(std::move(onMsg)),
       FOnDone(std::move(onDone)) {
-    FNoCompList.SetCommaText(FSpec.NoComp);
+    FNoCompList.SetCommaText(FOrder.NoComp);
     FThread = std::thread([this] { Execute(); });
 }
 
@@ -95,11 +95,11 @@ void TBackupThread::Execute() {
 }
 
 std::string TBackupThread::BackupFile(const std::string& name) {
-    const std::string source = AddPath(FSpec.Base, name);
-    const TStoredFile stored = StoredFileOf(FSpec, FNoCompList, name);
-    const std::string id = NumberedKey("", static_cast<size_t>(FSpec.Id), 2);
+    const std::string source = AddPath(FOrder.Base, name);
+    const TStoredFile stored = StoredFileOf(FOrder, FNoCompList, name);
+    const std::string id = NumberedKey("", static_cast<size_t>(FOrder.Id), 2);
     std::string line = FormatSystemTime("%x %X") + " - " + id + ": " + LogSafeText(source) +
-                       " => " + LogSafeText(FSpec.Dest);
+                       " => " + LogSafeText(FOrder.Dest);
     uint32_t code = 0;
     std::string detail;
     int renamed = 0;
@@ -118,7 +118,7 @@ std::string TBackupThread::BackupFile(const std::string& name) {
             ::unlink(temp.c_str());
         } else {
             const TReplaceResult result =
-                ReplaceWithVersions(stored.Plain, stored.Suffix, temp, FSpec.Retain);
+                ReplaceWithVersions(stored.Plain, stored.Suffix, temp, FOrder.Retain);
             renamed = result.Renamed;
             if (result.Error) {
                 code = esError | ekRename | Operation(stored);

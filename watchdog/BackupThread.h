@@ -15,7 +15,7 @@
 
 namespace tx {
 
-struct TBackupSpec {
+struct TBackupOrder {
     int Id = 1;         // 1-based number of the task
     std::string Dest;   // destination folder, with trailing "/"
     std::string Base;   // the task's source folder
@@ -34,8 +34,8 @@ struct TStoredFile {
     std::string Final() const { return Plain + Suffix; }
 };
 
-// 'name' is relative to the spec's Base.
-TStoredFile StoredFileOf(const TBackupSpec& spec, const TMatchList& noComp,
+// 'name' is relative to the order's Base.
+TStoredFile StoredFileOf(const TBackupOrder& order, const TMatchList& noComp,
                          const std::string& name);
 
 // The text with every byte that is not part of valid UTF-8 shown as U+FFFD, for logs.
@@ -46,7 +46,7 @@ public:
     using TStringMsg = std::function<void(const std::string& line)>;
 
     // Starts at once. 'onMsg' receives each log line and 'onDone' the end, on this thread.
-    TBackupThread(TBackupSpec spec, std::vector<std::string> files, TStringMsg onMsg,
+    TBackupThread(TBackupOrder order, std::vector<std::string> files, TStringMsg onMsg,
                   std::function<void()> onDone);
     // Waits for the end.
     ~TBackupThread();
@@ -61,7 +61,7 @@ private:
 
     std::vector<std::string> FFileList;
     TMatchList FNoCompList{true};
-    TBackupSpec FSpec;
+    TBackupOrder FOrder;
     TStringMsg FOnStringMsg;
     std::function<void()> FOnDone;
     std::atomic<bool> FFinished{false};

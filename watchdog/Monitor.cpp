@@ -199,17 +199,17 @@ void TMonitor::StartBackup(size_t index, TMonTask& task) {
     FileCount -= static_cast<int>(task.FileList.Count());
     task.FileList.Clear();
     task.ErrCount = 0;
-    TBackupSpec spec{.Id = id,
-                     .Dest = dest.Resolved,
-                     .Base = task.Dir,
-                     .Drv = task.DrvId,
-                     .NoComp = task.NoCompCommaText,
-                     .Compress = task.Compress,
-                     .Retain = task.RetainBak};
+    TBackupOrder order{.Id = id,
+                       .Dest = dest.Resolved,
+                       .Base = task.Dir,
+                       .Drv = task.DrvId,
+                       .NoComp = task.NoCompCommaText,
+                       .Compress = task.Compress,
+                       .Retain = task.RetainBak};
     auto live = FLive;
     TMonTask* owner = &task;
     task.BuThread = std::make_unique<TBackupThread>(
-        std::move(spec), task.InFlight,
+        std::move(order), task.InFlight,
         [this, live](const std::string& line) {
             FQueue.Post([this, live, line] {
                 if (*live)
@@ -286,13 +286,13 @@ void TMonitor::OnWatchError(int id, int code, const std::string& message) {
 void TMonitor::Rescan(int id, TMonTask& task) {
     const int64_t since = ToWriteTime(task.WatchedSince) - 20000000;
     const TDestinationState dest = CheckDestination(task.DestDir);
-    const TBackupSpec spec{.Dest = dest.Resolved,
-                           .Base = task.Dir,
-                           .Drv = task.DrvId,
-                           .NoComp = task.NoCompCommaText,
-                           .Compress = task.Compress};
+    const TBackupOrder order{.Dest = dest.Resolved,
+                             .Base = task.Dir,
+                             .Drv = task.DrvId,
+                             .NoComp = task.NoCompCommaText,
+                             .Compress = task.Compress};
     TMatchList noComp(true);
-    noComp.SetCommaText(spec.NoComp);
+    noComp.SetCommaText(order.NoComp);
     size_t queued = 0;
     std::error_code ec;
     const fs::path base(task.Dir);
@@ -306,7 +306,7 @@ void TMonitor::Rescan(int id, TMonTask& task) {
         const int64_t changed = WriteTime(it->path().string());
         if (changed < since && changed >= 0)
             continue;
-        if (dest.Available && WriteTime(StoredFileOf(spec, noComp, name).Final()) == changed)
+        if (dest.Available && WriteTime(StoredFileOf(order, noComp, name).Final()) == changed)
             continue;
         const size_t before = task.FileList.Count();
         Queue(task, name);

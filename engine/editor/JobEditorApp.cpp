@@ -6,29 +6,15 @@
 #include "dialogs/ToolkitTranslation.h"
 #include "engine/Engine.h"
 #include "foundation/InitProg.h"
+#include "platform/Display.h"
 #include "platform/Translation.h"
 
 #include <QApplication>
 
 #include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 namespace tx {
-
-namespace {
-
-// Qt ends the process when it finds no display; a session without one gets a message.
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* value = std::getenv(name);
-        if (value && *value)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 int RunJobEditor(int argc, char** argv, const std::string& jobFile) {
     InitProgram({.ProgramName = "Tresorix",

@@ -7,28 +7,17 @@
 #include "mailvor/MailvorOptions.h"
 #include "mailvor/windows/MailvorMain.h"
 #include "mailvor/windows/SingleInstance.h"
+#include "platform/Display.h"
 #include "platform/Translation.h"
 
 #include <QApplication>
 #include <QLocalServer>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace tx {
-
-namespace {
-
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char* value = std::getenv(name); value && *value)
-            return true;
-    return false;
-}
-
-} // namespace
 
 int RunMailvor(int argc, char* argv[]) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);

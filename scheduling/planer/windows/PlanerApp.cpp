@@ -8,6 +8,7 @@
 #include "foundation/SettingsFolders.h"
 #include "foundation/TxUtils.h"
 #include "platform/Clock.h"
+#include "platform/Display.h"
 #include "platform/Translation.h"
 #include "scheduling/WinTask.h"
 #include "scheduling/planer/PlanerOptions.h"
@@ -26,13 +27,6 @@
 namespace tx {
 
 namespace {
-
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (const char* value = std::getenv(name); value && *value)
-            return true;
-    return false;
-}
 
 int Today() {
     int year = 0, month = 0, day = 0;

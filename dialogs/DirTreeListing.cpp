@@ -131,20 +131,4 @@ std::shared_ptr<const TZipTree> TZipTreeCache::Get(const std::string& archive) {
     return cached.Tree;
 }
 
-bool SplitZipPath(const std::string& path, std::string& archive, std::string& inner) {
-    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-        const std::string head = path.substr(0, end);
-        struct stat st {};
-        if (IsZipName(head) && ::stat(head.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            archive = head;
-            inner = end == std::string::npos ? std::string() : path.substr(end + 1);
-            while (inner.ends_with('/'))
-                inner.pop_back();
-            return true;
-        }
-        if (end == std::string::npos)
-            return false;
-    }
-}
-
 } // namespace tx

@@ -69,9 +69,4 @@ private:
     std::map<std::string, TCached> FTrees;
 };
 
-// Splits a path that leads into a zip archive ("/x/a.zip/b/c") into the archive
-// ("/x/a.zip", an existing file) and the folder inside it ("b/c"); false when no part of
-// the path is an existing zip file.
-bool SplitZipPath(const std::string& path, std::string& archive, std::string& inner);
-
 } // namespace tx

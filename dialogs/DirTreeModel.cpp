@@ -1,5 +1,6 @@
 #include "dialogs/DirTreeModel.h"
 
+#include "formats/ArchivePath.h"
 #include "formats/ExtFileTools/GZipFormat.h"
 
 #include <QFileIconProvider>
@@ -177,7 +178,8 @@ bool TDirTreeModel::IsFolderPath(const std::string& path) {
     if (::stat(path.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode) || (FShowZip && S_ISREG(st.st_mode) && IsZipName(path));
     std::string archive, inner;
-    return FShowZip && SplitZipPath(path, archive, inner) && FZips.Get(archive)->HasFolder(inner);
+    return FShowZip && SplitArchivePath(path, archive, inner) &&
+           FZips.Get(archive)->HasFolder(inner);
 }
 
 TDirListing TDirTreeModel::FilesOf(const QModelIndex& index) {

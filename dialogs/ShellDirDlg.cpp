@@ -4,6 +4,7 @@
 #include "dialogs/DirDlgFileList.h"
 #include "dialogs/DirTreeModel.h"
 #include "dialogs/HintKey.h"
+#include "formats/ArchivePath.h"
 #include "foundation/IniFileUtils.h"
 #include "platform/KnownFolders.h"
 #include "platform/Translation.h"
@@ -318,7 +319,7 @@ void TShellDirDialog::UpdateOk() {
 void TShellDirDialog::UpdateVolumeHint() {
     std::string path = QDir::cleanPath(CurrentPath()).toStdString();
     std::string archive, inner;
-    if (SplitZipPath(path, archive, inner))
+    if (SplitArchivePath(path, archive, inner))
         path = archive;
     struct statvfs st {};
     if (path.empty() || ::statvfs(path.c_str(), &st) != 0) {

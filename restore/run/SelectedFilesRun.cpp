@@ -1,12 +1,12 @@
 #include "restore/run/RestoreRun.h"
 
+#include "formats/ArchivePath.h"
 #include "formats/FileErrors.h"
 #include "formats/FileTimes.h"
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
 #include "formats/SafeFormat.h"
 #include "platform/Translation.h"
-#include "restore/ArchivePath.h"
 #include "restore/FolderListing.h"
 #include "restore/run/PartFile.h"
 #include "restore/run/StoredFileInfo.h"

@@ -1,5 +1,6 @@
 #include "restore/run/RestoreRun.h"
 
+#include "formats/ArchivePath.h"
 #include "formats/FileAttributes.h"
 #include "formats/FileErrors.h"
 #include "formats/FileTimes.h"
@@ -7,7 +8,6 @@
 #include "formats/PathUtils.h"
 #include "formats/SafeFormat.h"
 #include "platform/Translation.h"
-#include "restore/ArchivePath.h"
 #include "restore/run/PartFile.h"
 #include "restore/run/StoredFileInfo.h"
 

@@ -5,6 +5,7 @@
 
 #include "dialogs/DialogTypes.h"
 #include "dialogs/MsgDialogs.h"
+#include "formats/ArchivePath.h"
 #include "formats/FileUtils.h"
 #include "formats/PathUtils.h"
 #include "formats/TextFilter.h"
@@ -12,7 +13,6 @@
 #include "foundation/IniFileUtils.h"
 #include "platform/Translation.h"
 #include "restore/ArchiveListing.h"
-#include "restore/ArchivePath.h"
 #include "restore/run/RestoreRun.h"
 #include "restore/windows/FilterDlg.h"
 #include "restore/windows/FolderFileModel.h"

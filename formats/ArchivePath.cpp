@@ -1,6 +1,7 @@
-#include "restore/ArchivePath.h"
+#include "formats/ArchivePath.h"
 
-#include <strings.h>
+#include "formats/ExtFileTools/GZipFormat.h"
+
 #include <sys/stat.h>
 
 namespace tx {
@@ -13,9 +14,7 @@ bool SplitArchivePath(const std::string& path, std::string& archive, std::string
             end = path.size();
         std::string prefix = path.substr(0, end);
         struct stat st {};
-        bool isZip =
-            prefix.size() > 4 && strcasecmp(prefix.c_str() + prefix.size() - 4, ".zip") == 0;
-        if (isZip && stat(prefix.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (IsZipName(prefix) && stat(prefix.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
             archive = prefix;
             inner = end < path.size() ? path.substr(end + 1) : "";
             while (!inner.empty() && inner.back() == '/')

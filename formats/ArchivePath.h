@@ -1,6 +1,6 @@
 #pragma once
 // Folders inside zip archives are named by the archive's path followed by the folder
-// inside it ("/backup/b.zip/docs"), as the window's folder tree shows them.
+// inside it ("/backup/b.zip/docs"), as the folder trees of the windows show them.
 
 #include <string>
 

@@ -7,6 +7,7 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 
 #include "formats/AesLib.h"
+#include "formats/Sha1Lanes.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -46,18 +47,19 @@ uint64_t LittleEndian(uint64_t v) {
         return __builtin_bswap64(v);
 }
 
-void XorInto(uint8_t* __restrict Data, const uint8_t* __restrict Key, size_t Len) {
+// Out = In ^ Key; Out may be In.
+void XorInto(const uint8_t* In, uint8_t* Out, const uint8_t* __restrict Key, size_t Len) {
     size_t i = 0;
     for (; i + 32 <= Len; i += 32) {
         uint64_t d[4], k[4];
-        std::memcpy(d, Data + i, 32);
+        std::memcpy(d, In + i, 32);
         std::memcpy(k, Key + i, 32);
         for (int j = 0; j < 4; ++j)
             d[j] ^= k[j];
-        std::memcpy(Data + i, d, 32);
+        std::memcpy(Out + i, d, 32);
     }
     for (; i < Len; ++i)
-        Data[i] ^= Key[i];
+        Out[i] = In[i] ^ Key[i];
 }
 
 } // namespace
@@ -100,6 +102,28 @@ size_t SaltLength(int KeyMode) {
     return KeyLength(KeyMode) / 2;
 }
 
+namespace {
+
+constexpr size_t MaxLanes = 4; // PBKDF2 output blocks iterated side by side
+
+Internal::TSha1Words Words(const SHA_CTX& c) {
+    return {{c.h0, c.h1, c.h2, c.h3, c.h4}};
+}
+
+Internal::TSha1Words FromBytes(const unsigned char* digest) {
+    Internal::TSha1Words w;
+    for (int i = 0; i < 5; ++i)
+        w.h[i] = static_cast<uint32_t>(digest[4 * i]) << 24 | digest[4 * i + 1] << 16 |
+                 digest[4 * i + 2] << 8 | digest[4 * i + 3];
+    return w;
+}
+
+void ToBytes(const Internal::TSha1Words& w, unsigned char* digest) {
+    for (int i = 0; i < 5; ++i)
+        for (int b = 0; b < 4; ++b)
+            digest[4 * i + b] = static_cast<unsigned char>(w.h[i] >> (24 - 8 * b));
+}
+
 // The SHA-1 state after one more block, as a digest; work holds the state (only its
 // chaining values are used by the block function).
 void Sha1Block(const SHA_CTX& start, SHA_CTX& work, const unsigned char* block,
@@ -110,11 +134,39 @@ void Sha1Block(const SHA_CTX& start, SHA_CTX& work, const unsigned char* block,
     work.h3 = start.h3;
     work.h4 = start.h4;
     SHA1_Transform(&work, block);
-    const SHA_LONG h[5] = {work.h0, work.h1, work.h2, work.h3, work.h4};
-    for (int i = 0; i < 5; ++i)
-        for (int b = 0; b < 4; ++b)
-            digest[4 * i + b] = static_cast<unsigned char>(h[i] >> (24 - 8 * b));
+    ToBytes(Words(work), digest);
 }
+
+// The iterations of one PBKDF2 output block through the library's block function: T
+// holds the first HMAC value on entry and the XOR of all of them on return.
+void IterateChain(const SHA_CTX& inner, const SHA_CTX& outer, Internal::TSha1Words& T,
+                  unsigned Iterations) {
+    // A 20-byte message after the 64-byte pad, padded to one block: 0x80, zeros and the
+    // length of 84 bytes in bits.
+    unsigned char padded[SHA_CBLOCK] = {};
+    padded[Sha1Size] = 0x80;
+    padded[SHA_CBLOCK - 2] = (84 * 8) >> 8;
+    padded[SHA_CBLOCK - 1] = (84 * 8) & 0xFF;
+    unsigned char u[Sha1Size], t[Sha1Size];
+    ToBytes(T, u);
+    std::memcpy(t, u, Sha1Size);
+    SHA_CTX work = inner;
+    for (unsigned i = 1; i < Iterations; ++i) {
+        std::memcpy(padded, u, Sha1Size);
+        Sha1Block(inner, work, padded, u);
+        std::memcpy(padded, u, Sha1Size);
+        Sha1Block(outer, work, padded, u);
+        for (size_t k = 0; k < Sha1Size; ++k)
+            t[k] ^= u[k];
+    }
+    T = FromBytes(t);
+    OPENSSL_cleanse(padded, sizeof padded);
+    OPENSSL_cleanse(u, sizeof u);
+    OPENSSL_cleanse(t, sizeof t);
+    OPENSSL_cleanse(&work, sizeof work);
+}
+
+} // namespace
 
 // HMAC-SHA1 with the pad states computed once: every PBKDF2 iteration then costs two
 // SHA-1 blocks (zip archives derive keys for each entry, thousands per archive).
@@ -146,41 +198,38 @@ std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view Password, std::string_view 
         SHA1_Final(digest, &c);
         OPENSSL_cleanse(&c, sizeof c);
     };
-    // A 20-byte message after the 64-byte pad, padded to one block: 0x80, zeros and the
-    // length of 84 bytes in bits.
-    unsigned char padded[SHA_CBLOCK] = {};
-    padded[Sha1Size] = 0x80;
-    padded[SHA_CBLOCK - 2] = (84 * 8) >> 8;
-    padded[SHA_CBLOCK - 1] = (84 * 8) & 0xFF;
     std::vector<uint8_t> out(Length);
-    unsigned char u[Sha1Size], t[Sha1Size];
-    SHA_CTX work = inner;
-    for (uint32_t block = 1, done = 0; done < Length; ++block) {
-        const unsigned char index[4] = {
-            static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
-            static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
-        hmac(reinterpret_cast<const unsigned char*>(Salt.data()), Salt.size(), index, 4, u);
-        std::memcpy(t, u, Sha1Size);
-        for (unsigned i = 1; i < Iterations; ++i) {
-            std::memcpy(padded, u, Sha1Size);
-            Sha1Block(inner, work, padded, u);
-            std::memcpy(padded, u, Sha1Size);
-            Sha1Block(outer, work, padded, u);
-            for (size_t k = 0; k < Sha1Size; ++k)
-                t[k] ^= u[k];
+    const Internal::TSha1Words innerWords = Words(inner), outerWords = Words(outer);
+    const size_t blocks = (Length + Sha1Size - 1) / Sha1Size;
+    unsigned char u[Sha1Size];
+    Internal::TSha1Words t[MaxLanes];
+    for (size_t first = 0; first < blocks; first += MaxLanes) {
+        const size_t count = std::min(MaxLanes, blocks - first);
+        for (size_t l = 0; l < count; ++l) {
+            const uint32_t block = static_cast<uint32_t>(first + l + 1);
+            const unsigned char index[4] = {
+                static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
+                static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
+            hmac(reinterpret_cast<const unsigned char*>(Salt.data()), Salt.size(), index, 4, u);
+            t[l] = FromBytes(u);
         }
-        size_t take = std::min<size_t>(Sha1Size, Length - done);
-        std::memcpy(out.data() + done, t, take);
-        done += static_cast<uint32_t>(take);
+        if (Internal::HaveSha1Lanes())
+            Internal::Pbkdf2Sha1Lanes(innerWords, outerWords, t, count, Iterations);
+        else
+            for (size_t l = 0; l < count; ++l)
+                IterateChain(inner, outer, t[l], Iterations);
+        for (size_t l = 0; l < count; ++l) {
+            const size_t at = (first + l) * Sha1Size;
+            ToBytes(t[l], u);
+            std::memcpy(out.data() + at, u, std::min(Sha1Size, Length - at));
+        }
     }
     OPENSSL_cleanse(key, sizeof key);
     OPENSSL_cleanse(pad, sizeof pad);
-    OPENSSL_cleanse(padded, sizeof padded);
     OPENSSL_cleanse(u, sizeof u);
     OPENSSL_cleanse(t, sizeof t);
     OPENSSL_cleanse(&inner, sizeof inner);
     OPENSSL_cleanse(&outer, sizeof outer);
-    OPENSSL_cleanse(&work, sizeof work);
     return out;
 }
 
@@ -235,15 +284,20 @@ void TFCryptContext::RefillKeyStream(size_t Wanted) {
 }
 
 void TFCryptContext::Crypt(uint8_t* Data, size_t Len) {
+    CryptTo(Data, Data, Len);
+}
+
+void TFCryptContext::CryptTo(const uint8_t* In, uint8_t* Out, size_t Len) {
     if (!ready_)
         throw std::logic_error("Cipher used before its keys were derived");
     while (Len > 0) {
         if (keyPos_ == keyLen_)
             RefillKeyStream(Len);
         const size_t n = std::min(Len, keyLen_ - keyPos_);
-        XorInto(Data, keyStream_.data() + keyPos_, n);
+        XorInto(In, Out, keyStream_.data() + keyPos_, n);
         keyPos_ += n;
-        Data += n;
+        In += n;
+        Out += n;
         Len -= n;
     }
 }

@@ -64,8 +64,12 @@ public:
     bool Init(std::string_view Password, int KeyMode, const uint8_t* Salt, size_t SaltLen,
               std::array<uint8_t, PasswordCheckSize>& PwdCheck);
     // Counter-mode XOR of Len bytes in place; the key-stream position carries over.
-    // Crypt, Authenticate and FinishAuth throw std::logic_error before a successful Init.
+    // Crypt, CryptTo, Authenticate and FinishAuth throw std::logic_error before a
+    // successful Init. The cipher and the HMAC keep separate states: one thread may run
+    // Authenticate while another runs Crypt or CryptTo.
     void Crypt(uint8_t* Data, size_t Len);
+    // The same from In into Out (Out may be In).
+    void CryptTo(const uint8_t* In, uint8_t* Out, size_t Len);
     void Authenticate(const uint8_t* Data, size_t Len);
     // The first 10 bytes of the HMAC of everything authenticated since Init.
     std::array<uint8_t, AuthCodeSize> FinishAuth();
@@ -150,6 +154,10 @@ public:
     TOpResult DecryptStreamEx(TStream& sSource, TStream* sDest, int64_t SLength, bool SpeedLimit,
                               const TCancelCallback& CancelDecryption = {});
     bool DecryptStream(TStream& sSource, TStream* sDest, int64_t SLength, bool SpeedLimit);
+    // DecryptStreamEx for long streams: a second thread authenticates the ciphertext while
+    // this one reads, decrypts and writes it. Short streams stay on this thread.
+    TOpResult DecryptStreamPiped(TStream& sSource, TStream* sDest, int64_t SLength, bool SpeedLimit,
+                                 const TCancelCallback& CancelDecryption = {});
 
     const TFileProgressEvent& OnProgress() const { return FOnProgress; }
     void SetOnProgress(TFileProgressEvent AHandler) { FOnProgress = std::move(AHandler); }

@@ -80,7 +80,7 @@ TOpResult DecryptEncFile(TEncryption& Crypt, const TEncFileHeader& Header, TStre
     } catch (const std::exception&) {
         return orError;
     }
-    return Crypt.DecryptStreamEx(sSource, sDest, length, SpeedLimit, Cancel);
+    return Crypt.DecryptStreamPiped(sSource, sDest, length, SpeedLimit, Cancel);
 }
 
 TOpResult EncryptEncFile(TEncryption& Crypt, uint32_t Time, uint16_t Attributes, TStream& sSource,

@@ -47,7 +47,8 @@ bool IsLink(const std::string& name) {
 // Opens what has the name for writing (creating a file where nothing has it), never
 // through a link: -1 with ELOOP when a link has the name, or with EMLINK when a regular
 // file there has other names too (hard links). A regular file is emptied; another kind of
-// entry (a device) is written as it is.
+// entry (a device) is written as it is. An empty file is left alone: truncating it would
+// make ext4 write its new data out at close, as for a file rewritten in place.
 int OpenExisting(const std::string& name, int flags, mode_t rights) {
     int fd = ::open(name.c_str(), flags | O_CREAT | O_NONBLOCK, rights);
     if (fd < 0)
@@ -59,7 +60,7 @@ int OpenExisting(const std::string& name, int flags, mode_t rights) {
     else if (S_ISREG(st.st_mode) && st.st_nlink > 1)
         code = EMLINK;
     else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0 ||
-             (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0))
+             (S_ISREG(st.st_mode) && st.st_size > 0 && ::ftruncate(fd, 0) != 0))
         code = errno;
     if (code == 0)
         return fd;

@@ -16,9 +16,9 @@ struct TSha1Words {
 // True when this processor has the SHA instructions.
 bool HaveSha1Lanes();
 
-// For each of Count chains (1 to 4): U = the first HMAC value in U[i], then Iterations - 1
-// times U = HMAC(U) with the given pad states, each U XORed into T[i] (which starts as the
-// first U). Only when HaveSha1Lanes().
+// For each of Count chains i: from the first HMAC value in T[i], Iterations - 1 times
+// U = HMAC(U) with the given pad states, each U XORed into T[i]. Only when
+// HaveSha1Lanes().
 void Pbkdf2Sha1Lanes(const TSha1Words& Inner, const TSha1Words& Outer, TSha1Words* T, size_t Count,
                      unsigned Iterations);
 

@@ -123,6 +123,10 @@ protected:
 class TEncryption : public TCrypt {
 public:
     TEncryption(std::string_view Password, int AMode, size_t ABufSize);
+    // A cipher of the same password, key mode and buffer size, for another thread.
+    std::unique_ptr<TEncryption> Copy() const {
+        return std::make_unique<TEncryption>(FPwd, FMode, CBufSize);
+    }
 
     // Draws a fresh salt, derives the keys and writes salt and password check.
     // False when writing failed.

@@ -2,6 +2,7 @@
 //   zipbench gen DIR MIB FILES   writes a tree of about MIB MiB in FILES files (text and
 //                                 noise, deterministic)
 //   zipbench x ARCHIVE DIR [PW]  extracts every entry of ARCHIVE below DIR with TZipRead
+//                                 (two threads)
 //   zipbench password TEXT       prints TEXT as a job file keeps a password
 #include "formats/PasswordText.h"
 #include "formats/zip/TZipRead.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -45,24 +47,30 @@ int Generate(const fs::path& dir, size_t mib, size_t files) {
 }
 
 int Extract(const std::string& archive, const fs::path& dir, const std::string& password) {
+    int failed = 0;
     try {
         tx::TZipRead zip(archive, password, 0);
         zip.ReadDirectory();
+        std::vector<tx::TZipExtractJob> jobs;
         for (size_t i = 0; i < zip.Directory().size(); ++i) {
             const auto& e = zip.Directory()[i];
             fs::path dest = dir / e.Name;
-            if (e.Header.IsDir) {
-                fs::create_directories(dest);
-                continue;
-            }
-            fs::create_directories(dest.parent_path());
-            zip.ExtractToFile(static_cast<int>(i), dest.string(), false);
+            fs::create_directories(e.Header.IsDir ? dest : dest.parent_path());
+            if (!e.Header.IsDir)
+                jobs.push_back({static_cast<int>(i), dest.string()});
         }
+        zip.ExtractFiles(jobs, false, [&](size_t job, const tx::EZipError* e) {
+            if (e == nullptr)
+                return;
+            std::fprintf(stderr, "%s: %s (%x) %s\n", jobs[job].Dest.c_str(), e->what(), e->ZipError,
+                         e->SysErrorMsg.c_str());
+            failed = 1;
+        });
     } catch (const tx::EZipError& e) {
         std::fprintf(stderr, "%s (%x) %s\n", e.what(), e.ZipError, e.SysErrorMsg.c_str());
         return 1;
     }
-    return 0;
+    return failed;
 }
 
 } // namespace

@@ -10,11 +10,20 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tx {
 
 class TZipReadThread;
 class TCopyStreamThread;
+
+// One entry to be extracted into a file.
+struct TZipExtractJob {
+    int Index = 0;
+    std::string Dest;
+};
+// Hears of one job: its position in the list, and null or what ExtractToFile would raise.
+using TZipExtractDone = std::function<void(size_t Job, const EZipError* Error)>;
 
 class TZipRead : public TZip {
 public:
@@ -40,6 +49,15 @@ public:
     void ExtractToFile(int Index, const std::string& DestFilename, bool ResetArchiveBit);
     void ExtractToFile(const TPkHeader& pkHeader, const std::string& DestFilename,
                        bool ResetArchiveBit);
+    // Extracts the entries on two threads. Each goes into a new temporary file beside its
+    // destination, renamed over it only once its CRC or authentication code has been
+    // checked and its time and attributes set; a failed entry leaves no file behind and
+    // the destination as it was. Done hears of every job in the list's order, on this
+    // thread. Split archives, and readers with a window to serve, go one entry at a time
+    // on this thread. The progress handler may then run on two workers at once. After
+    // Cancel, the jobs not yet begun are not reported.
+    void ExtractFiles(const std::vector<TZipExtractJob>& Jobs, bool ResetArchiveBit,
+                      const TZipExtractDone& Done);
     // Expands an unencrypted entry of an unsplit archive into sDest (rewound afterwards).
     // False for a name that is not in the list.
     bool ExtractToStream(int Index, TStream& sDest);
@@ -57,6 +75,10 @@ private:
         std::function<std::unique_ptr<TZipReadThread>(TStream& Source, const TZipFileInfo& Info)>;
 
     const TPkHeader& CheckedEntry(int Index) const;
+    // A second reader of the same archive, entries and cipher, for a second thread.
+    std::unique_ptr<TZipRead> Twin() const;
+    // ExtractToFile through a temporary file renamed to Job.Dest; null or the error.
+    std::unique_ptr<EZipError> ExtractThroughTemp(const TZipExtractJob& Job, bool ResetArchiveBit);
     // Runs the worker on the entry's data wherever it lies; 0 or the worker's code.
     uint32_t Transfer(const TPkHeader& h, const TWorkerFactory& Make, std::string& Detail);
     uint32_t ExpandAt(TStream& Segment, const TPkHeader& h, const TWorkerFactory& Make,
@@ -80,6 +102,8 @@ private:
     int64_t bod = 0;
     std::atomic<TZipReadThread*> ZipThread{nullptr};
     std::atomic<TCopyStreamThread*> FCopyThread{nullptr};
+    std::atomic<TZipRead*> FTwin{nullptr};
+    std::atomic<bool> FCancelled{false};
 };
 
 // 0: a single-file zip copy; 1: another zip archive; 2: no readable archive.

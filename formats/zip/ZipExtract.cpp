@@ -294,6 +294,9 @@ void TZipRead::Cancel() {
         t->CancelThread();
     if (TCopyStreamThread* c = FCopyThread.load())
         c->CancelThread();
+    FCancelled = true;
+    if (TZipRead* twin = FTwin.load())
+        twin->Cancel();
 }
 
 } // namespace tx

@@ -67,7 +67,12 @@ std::unique_ptr<TZipRead> TRestoreRun::ReadArchive(const std::string& archive, i
             zip->SetOnProcessEvents([this] { prompts_.ProcessEvents(); });
             zip->SetOnProgress(ProgressHandler());
             prompts_.ShowStatus(_("File") + ": " + ExtractFileName(archive));
-            zip->ReadDirectory([this](int, const std::string& name) { prompts_.ShowFile(name); });
+            // The entry being read is shown now and then: once per entry would cost a
+            // directory of many entries more than reading it.
+            zip->ReadDirectory([this](int index, const std::string& name) {
+                if (index % 256 == 0)
+                    prompts_.ShowFile(name);
+            });
             return zip;
         } catch (const EZipError& e) {
             if (ErrorKind(e.ZipError) != ekDecrypt || cryptPwd_.empty()) {

@@ -271,10 +271,12 @@ void TFCryptContext::RefillKeyStream(size_t Wanted) {
     const size_t blocks =
         std::clamp<size_t>((Wanted + AesBlock - 1) / AesBlock, 1, KeyStreamBatch / AesBlock);
     uint8_t* ks = keyStream_.data();
+    uint64_t counter = counter_; // a local: the stores below could alias the member
     for (size_t b = 0; b < blocks; ++b) {
-        const uint64_t block[2] = {LittleEndian(++counter_), 0};
+        const uint64_t block[2] = {LittleEndian(++counter), 0};
         std::memcpy(ks + b * AesBlock, block, AesBlock);
     }
+    counter_ = counter;
     int outLen = 0;
     if (EVP_EncryptUpdate(state_->aes, ks, &outLen, ks, static_cast<int>(blocks * AesBlock)) != 1 ||
         static_cast<size_t>(outLen) != blocks * AesBlock)

@@ -74,8 +74,8 @@ uint32_t TGUnZipThread::ExpandEncrypted(const TGzHeaderInfo& info, int64_t fileS
     std::unique_ptr<TStream> plain = CreateIntermediate(fileSize, "encrypt.tmp");
     if (!plain)
         return esError | ekCreate;
-    TOpResult result = FCrypting->DecryptStreamEx(*sSource, plain.get(), dataLength, true,
-                                                  [this] { return UserBreak(); });
+    TOpResult result = FCrypting->DecryptStreamPiped(*sSource, plain.get(), dataLength, true,
+                                                     [this] { return UserBreak(); });
     if (result == orUserBreak)
         return ekUserBreak;
     if (result != orOk)

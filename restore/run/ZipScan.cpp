@@ -13,6 +13,7 @@
 
 #include <map>
 #include <strings.h>
+#include <unordered_map>
 
 namespace tx {
 
@@ -43,6 +44,13 @@ void SelectNewestPerFolder(TFileTransferList& list) {
             list.SetSelected(index, true);
         start = end;
     }
+}
+
+double Converted(std::unordered_map<uint32_t, double>& times, uint32_t dosTime) {
+    const auto [it, added] = times.try_emplace(dosTime, 0.0);
+    if (added)
+        it->second = DosDateTimeToDateTime(dosTime);
+    return it->second;
 }
 
 } // namespace
@@ -90,6 +98,9 @@ void TRestoreRun::AddArchiveEntries(const TZipRead& zip, const std::string& rela
                                     bool perFolder, TFileTransferList& list) {
     const TZipDirectory& dir = zip.Directory();
     std::string folder;
+    // Entries often share a stamp; each stamp is converted once (a conversion asks the
+    // time zone rules).
+    std::unordered_map<uint32_t, double> times;
     for (size_t i = 0; i < dir.size(); ++i) {
         const TPkHeader& h = dir[i].Header;
         const std::string& name = dir[i].Name;
@@ -101,7 +112,7 @@ void TRestoreRun::AddArchiveEntries(const TZipRead& zip, const std::string& rela
             list.AddAndSelectItem("./" + folder, ftDir, folder, folder, 0, 0, 0);
         }
         TFileTransferInfo info(ftZipFile, name, perFolder ? AddPath(relative, name) : name,
-                               DosDateTimeToDateTime(h.TimeStamp), h.Attr, static_cast<uint32_t>(i),
+                               Converted(times, h.TimeStamp), h.Attr, static_cast<uint32_t>(i),
                                static_cast<int64_t>(h.USize), static_cast<int64_t>(h.CSize),
                                h.CompMethod != 0, false, (h.GpFlag & 1) != 0, true);
         list.AddItem(ExtractFileName(name), std::move(info));

@@ -27,6 +27,7 @@ struct TEntryRef {
     const std::string& Path; // also decides the hidden bit
     bool Follow = true;
     int Fd = -1;
+    bool New = false; // a file just made: no extended attribute to read
 
     int Stat(struct stat& st) const {
         int rc = Fd >= 0  ? ::fstat(Fd, &st)
@@ -35,6 +36,10 @@ struct TEntryRef {
         return rc == 0 ? 0 : errno;
     }
     ssize_t GetXattr(char* text, size_t size) const {
+        if (New) {
+            errno = ENODATA;
+            return -1;
+        }
         return Fd >= 0  ? ::fgetxattr(Fd, kDosAttribName, text, size)
                : Follow ? ::getxattr(Path.c_str(), kDosAttribName, text, size)
                         : ::lgetxattr(Path.c_str(), kDosAttribName, text, size);
@@ -141,11 +146,10 @@ int UpdateAttr(const TEntryRef& entry, uint32_t attr) {
     return CarriesAttr(entry, st, attr) ? 0 : SetAttrOfEntry(entry, st, attr);
 }
 
-} // namespace
-
-uint32_t FileAttrOfEntry(const std::string& path, mode_t mode, bool followLinks) {
+uint32_t AttrOfEntry(const TEntryRef& entry, mode_t mode) {
+    const std::string& path = entry.Path;
     uint32_t stored = 0;
-    bool known = ReadDosAttribRaw({path, followLinks}, stored) == TDosAttrib::Value;
+    bool known = ReadDosAttribRaw(entry, stored) == TDosAttrib::Value;
     uint32_t attr = known ? stored & ~kEntryBits : (S_ISDIR(mode) ? 0 : faArchive);
     if (S_ISDIR(mode))
         attr |= faDirectory;
@@ -156,6 +160,16 @@ uint32_t FileAttrOfEntry(const std::string& path, mode_t mode, bool followLinks)
     if (IsHiddenName(path))
         attr |= faHidden;
     return attr;
+}
+
+} // namespace
+
+uint32_t FileAttrOfEntry(const std::string& path, mode_t mode, bool followLinks) {
+    return AttrOfEntry({path, followLinks}, mode);
+}
+
+uint32_t FileAttrOfHandle(int fd, const std::string& path, mode_t mode) {
+    return AttrOfEntry({path, true, fd}, mode);
 }
 
 int GetFileAttr(const std::string& path, uint32_t& attr, bool followLinks) {
@@ -180,6 +194,13 @@ int UpdateFileAttr(const std::string& path, uint32_t attr, bool followLinks) {
 
 int UpdateHandleAttr(int fd, const std::string& path, uint32_t attr) {
     return UpdateAttr({path, true, fd}, attr);
+}
+
+int UpdateNewHandleAttr(int fd, const std::string& path, mode_t mode, uint32_t attr) {
+    TEntryRef entry{path, true, fd, true};
+    struct stat st {};
+    st.st_mode = S_IFREG | (mode & 07777);
+    return CarriesAttr(entry, st, attr) ? 0 : SetAttrOfEntry(entry, st, attr);
 }
 
 int ChangeFileAttributes(const std::string& path, uint32_t bits, bool clear, bool followLinks) {

@@ -28,11 +28,16 @@ int SetFileAttr(const std::string& path, uint32_t attr, bool followLinks = true)
 
 // GetFileAttr of an entry whose mode (st_mode) the caller has just read.
 uint32_t FileAttrOfEntry(const std::string& path, mode_t mode, bool followLinks = true);
+// The same of the open file fd, whose name is path.
+uint32_t FileAttrOfHandle(int fd, const std::string& path, mode_t mode);
 // SetFileAttr that leaves an entry alone when it carries those attributes already.
 int UpdateFileAttr(const std::string& path, uint32_t attr, bool followLinks = true);
 
 // UpdateFileAttr of the open file; 'path' is its name (for the hidden bit).
 int UpdateHandleAttr(int fd, const std::string& path, uint32_t attr);
+// UpdateHandleAttr of a regular file made new by the caller (it carries no extended
+// attribute yet) whose permissions are mode: nothing is read back from the file.
+int UpdateNewHandleAttr(int fd, const std::string& path, mode_t mode, uint32_t attr);
 
 // Reads the attributes, sets (clear = false) or clears the bits and writes only when
 // the value changed. 0 or errno (ENOENT for a missing file).

@@ -71,12 +71,17 @@ void TFileTimestamps::SetTimeStamps(TDateTime cTime, TDateTime mTime) {
     LastAccessTime = LastWriteTime;
 }
 
-bool GetFileData(const std::string& path, TFileData& data) {
+namespace {
+
+// Fills the record from the statx result of the file fd (-1: its name) at path.
+bool FillFileData(int fd, const std::string& path, TFileData& data) {
     data.Reset();
     data.FileName = ExtractFileName(path);
     data.FullPath = path;
     struct statx sx {};
-    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    int rc = fd >= 0 ? ::statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &sx)
+                     : ::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx);
+    if (rc != 0)
         return false;
     auto toFileTime = [](const struct statx_timestamp& t) {
         return TimespecToFileTime(timespec{static_cast<time_t>(t.tv_sec), t.tv_nsec});
@@ -88,8 +93,19 @@ bool GetFileData(const std::string& path, TFileData& data) {
     data.TimeStamps.LastAccessTime = toFileTime(sx.stx_atime);
     data.TimeStamps.CreationTime =
         (sx.stx_mask & STATX_BTIME) ? toFileTime(sx.stx_btime) : data.TimeStamps.LastWriteTime;
-    data.FileAttr = FileAttrOfEntry(path, sx.stx_mode);
+    data.FileAttr =
+        fd >= 0 ? FileAttrOfHandle(fd, path, sx.stx_mode) : FileAttrOfEntry(path, sx.stx_mode);
     return true;
+}
+
+} // namespace
+
+bool GetFileData(const std::string& path, TFileData& data) {
+    return FillFileData(-1, path, data);
+}
+
+bool GetHandleData(int fd, const std::string& path, TFileData& data) {
+    return FillFileData(fd, path, data);
 }
 
 namespace {

@@ -48,6 +48,8 @@ struct TFileData {
 
 // Fills the record from the file (following links); false when it does not exist.
 bool GetFileData(const std::string& path, TFileData& data);
+// The same from the open file fd, whose name is path: no name is looked up.
+bool GetHandleData(int fd, const std::string& path, TFileData& data);
 
 // Sets the time stamps (creation time cannot be set on Linux and is skipped). A record
 // that is not Valid sets the current time. With guard, a time that names no date or

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <zlib.h>
 
 namespace tx {
@@ -103,6 +104,8 @@ TCopyThread::~TCopyThread() {
     }
     WaitFor();
     SetCipher(nullptr);
+    if (FDestHandle >= 0)
+        ::close(FDestHandle);
 }
 
 void TCopyThread::Start() {
@@ -156,6 +159,12 @@ void TCopyThread::SetNoWriteCache(bool v) {
 void TCopyThread::SetTempDir(const std::string& dir) {
     fTmpDir =
         !dir.empty() && DirectoryExists(dir) ? IncludeTrailingPathDelimiter(dir) : SystemTempDir();
+}
+
+void TCopyThread::SetDestHandle(int fd) {
+    if (FDestHandle >= 0)
+        ::close(FDestHandle);
+    FDestHandle = fd;
 }
 
 void TCopyThread::SetOnProgress(TFileProgressEvent handler) {
@@ -234,7 +243,20 @@ uint32_t TCopyThread::OpenFiles() {
 }
 
 uint32_t TCopyThread::OpenSource() {
-    if (!GetFileData(SourceNameXL, SourceFileData))
+    // Opened first, then read through the open file: its name is looked up once.
+    try {
+        FOwnedSource = std::make_unique<TExtFileStream>(SourceNameXL, fmOpenRead | fmShareDenyNone);
+    } catch (const EStreamError& e) {
+        struct stat st {};
+        if (::stat(SourceNameXL.c_str(), &st) != 0)
+            return esError | ekNotFound;
+        if (DestNameXL.empty())
+            return esError | ekCreate;
+        FSysErrMsg = S_ISDIR(st.st_mode) ? SystemErrorText(EISDIR) : std::string(e.what());
+        return esError | ekOpen;
+    }
+    int fd = static_cast<THandleStream*>(FOwnedSource.get())->Handle();
+    if (!GetHandleData(fd, SourceNameXL, SourceFileData))
         return esError | ekNotFound;
     if (DestNameXL.empty())
         return esError | ekCreate;
@@ -242,17 +264,17 @@ uint32_t TCopyThread::OpenSource() {
         FSysErrMsg = SystemErrorText(EISDIR);
         return esError | ekOpen;
     }
-    try {
-        FOwnedSource = std::make_unique<TExtFileStream>(SourceNameXL, fmOpenRead | fmShareDenyNone);
-        sSource = FOwnedSource.get();
-    } catch (const EStreamError& e) {
-        FSysErrMsg = e.what();
-        return esError | ekOpen;
-    }
+    sSource = FOwnedSource.get();
     return 0;
 }
 
 uint32_t TCopyThread::CreateDestination() {
+    if (FDestHandle >= 0) {
+        FOwnedDest = std::make_unique<THandleStream>(std::exchange(FDestHandle, -1));
+        sDest = FOwnedDest.get();
+        FNewDest = true;
+        return 0;
+    }
     if (FOverwrite && RegularFileAt(DestNameXL)) {
         if (int rc = SetFileAttr(DestNameXL, faArchive, false)) {
             SetSysError(rc);
@@ -405,7 +427,9 @@ uint32_t TCopyThread::ApplyFileData(int fd, uint32_t attributes, const TFileTime
     mode_t mode = SourceFileData.FileMode == 0 ? 0 : SourceFileData.FileMode | S_IWUSR;
     uint32_t wanted = FResetArchive ? attributes & ~faArchive : attributes;
     int rc = fd >= 0 ? SetHandleMode(fd, mode) : SetFileMode(path, mode);
-    if (rc == 0)
+    if (rc == 0 && fd >= 0 && FNewDest && mode != 0)
+        rc = UpdateNewHandleAttr(fd, path, mode, wanted);
+    else if (rc == 0)
         rc = fd >= 0 ? UpdateHandleAttr(fd, path, wanted) : UpdateFileAttr(path, wanted, false);
     if (rc != 0) {
         SetSysError(rc);

@@ -102,6 +102,10 @@ public:
     // The permissions a new destination file is created with (before the umask), until
     // FinishFile gives it the source's; 0666 by default.
     void SetCreateMode(mode_t mode) { FCreateMode = mode; }
+    // Writes into this open file instead of opening the destination's name: a regular
+    // file the caller has just made, new and empty, which the worker takes over and
+    // closes. The destination's name then only names it (the hidden bit).
+    void SetDestHandle(int fd);
     bool ResetArchiveBit() const { return FResetArchive; }
     void SetResetArchiveBit(bool v) { FResetArchive = v; }
     bool NoWriteCache() const { return (FWriteMode & wmWriteThrough) != 0; }
@@ -210,6 +214,8 @@ private:
     uint32_t ApplyFileData(int fd, uint32_t attributes, const TFileTimestamps& times);
 
     std::shared_ptr<Internal::TJobEnd> FRunEnd; // set by Start
+    int FDestHandle = -1;  // given by SetDestHandle, until the destination stream takes it
+    bool FNewDest = false; // the destination stream writes into such a new file
     std::atomic<bool> FDone{false};
     bool FStarted = false;
 };

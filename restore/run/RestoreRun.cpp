@@ -1,4 +1,5 @@
 #include "restore/run/RestoreRun.h"
+#include "restore/run/PartFile.h"
 #include "restore/run/RunTexts.h"
 
 #include "formats/AesLib.h"
@@ -50,6 +51,7 @@ void TRestoreRun::Begin(const std::string& target) {
 }
 
 void TRestoreRun::Finish() {
+    folder_.Close();
     restoring_ = false;
     paused_ = false;
     cryptPwd_.clear();
@@ -106,6 +108,11 @@ bool TRestoreRun::OverwriteRule(const std::string& dest, int64_t storedUnix) {
     std::string existing =
         staged ? AddPath(Options.CompareTarget, dest.substr(target_.size())) : dest;
     return tx::OverwriteRule(Options.Overwrite, existing, storedUnix);
+}
+
+bool TRestoreRun::OverwriteRuleFor(const std::string& dest, const std::string& stored) {
+    bool timed = Options.Overwrite.Mode == omOlder;
+    return OverwriteRule(dest, timed ? Internal::StoredFileTime(stored) : 0);
 }
 
 bool TRestoreRun::PrepareTarget(bool askNotEmpty) {

@@ -9,6 +9,7 @@
 #include "restore/OverwriteRule.h"
 #include "restore/RestorePrompts.h"
 #include "restore/TxFileList.h"
+#include "restore/run/OpenFolder.h"
 
 #include <chrono>
 #include <cstdint>
@@ -83,6 +84,8 @@ public:
     bool RestPaused() const { return paused_; }
 
     bool OverwriteRule(const std::string& dest, int64_t storedUnix);
+    // The same for a stored file, whose time is only read where the rule looks at it.
+    bool OverwriteRuleFor(const std::string& dest, const std::string& stored);
     // Records an error that ends the run, for prompts that cannot give what the run asks
     // (an unattended run without the password a file needs).
     void Abort(const std::string& text);
@@ -174,7 +177,8 @@ private:
                            bool& filesFound);
 
     std::vector<std::string> createdDirs_;
-    std::string lastFolder_; // made (or found) by the last MakeFolder
+    std::string lastFolder_;       // made (or found) by the last MakeFolder
+    Internal::TOpenFolder folder_; // the folder the last stored file went to
     RestorePrompts& prompts_;
     std::string caption_;
     std::string title_;

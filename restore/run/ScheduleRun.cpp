@@ -15,7 +15,6 @@
 namespace tx {
 
 using Internal::FilesText;
-using Internal::StoredFileTime;
 
 bool TRestoreRun::ScanSchedule(const std::string& root, TFileCopyList& list) {
     std::string archive, inner;
@@ -112,7 +111,7 @@ void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCo
         size = std::max<int64_t>(0, size - 30);
     }
     std::string dest = AddPath(target_, mapped.Name);
-    if (!OverwriteRule(dest, StoredFileTime(info.Source))) {
+    if (!OverwriteRuleFor(dest, info.Source)) {
         Log("   => " + _("An existing file was not overwritten"));
         return;
     }

@@ -80,7 +80,7 @@ void TRestoreRun::RestoreSelectedFile(const std::string& source, const std::stri
         return;
     }
     std::string dest = AddPath(target_, mapped.Name);
-    if (!OverwriteRule(dest, Internal::StoredFileTime(path))) {
+    if (!OverwriteRuleFor(dest, path)) {
         Log("   => " + _("An existing file was not overwritten"));
         return;
     }

@@ -90,7 +90,7 @@ bool TRestoreRun::Settle(TFileOutcome outcome, const std::function<void()>& fail
 
 uint32_t TRestoreRun::RunStoredWorker(const std::string& source, const std::string& dest,
                                       TStoredKind kind, TEncryption* cipher, bool small) {
-    TPartFile part(dest);
+    TPartFile part(dest, folder_.Get(target_, ExtractFileDir(dest)));
     if (part.Error() != 0)
         return part.Error();
     auto done = std::make_shared<TDoneSignal>();
@@ -104,6 +104,7 @@ uint32_t TRestoreRun::RunStoredWorker(const std::string& source, const std::stri
     else
         worker = std::make_unique<TSignallingWorker<TDecryptThread>>(done, source, part.Name(),
                                                                      cipher, WorkerBufferSize);
+    worker->SetDestHandle(part.TakeHandle());
     uint32_t code = RunWorker(worker.get(), *done, small);
     return code != 0 ? code : part.Commit();
 }

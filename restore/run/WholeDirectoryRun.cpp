@@ -17,8 +17,6 @@
 
 namespace tx {
 
-using Internal::StoredFileTime;
-
 void TRestoreRun::RunWholeDirectory(const std::string& source, const std::string& target) {
     Begin(target);
     std::string archive, inner;
@@ -96,7 +94,7 @@ bool TRestoreRun::RestoreListedFile(const TFileCopyInfo& info, const std::string
                      TransferErrorText(esError | ekHeader));
         return false;
     }
-    if (!OverwriteRule(dest, StoredFileTime(info.Source))) {
+    if (!OverwriteRuleFor(dest, info.Source)) {
         Log("   => " + _("An existing file was not overwritten"));
         return false;
     }
@@ -178,6 +176,7 @@ void TRestoreRun::RemoveEmptyFolders() {
         rmdir(it->c_str());
     createdDirs_.clear();
     lastFolder_.clear();
+    folder_.Close();
 }
 
 } // namespace tx

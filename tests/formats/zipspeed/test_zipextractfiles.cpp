@@ -28,6 +28,11 @@ std::string Name(int i) {
     return "f" + std::to_string(i) + ".dat";
 }
 
+// The content of the file extracted to path (named fI.dat).
+std::string Expected(const fs::path& path) {
+    return Content(std::stoi(path.filename().string().substr(1)));
+}
+
 // Flips a byte in the middle of the entry's stored data.
 void DamageEntry(const std::string& archive, const TPkHeader& h) {
     const std::string all = ReadBytes(archive);
@@ -53,19 +58,18 @@ void PrintTo(const Row& row, std::ostream* os) {
 
 class ExtractFilesTest : public ::testing::TestWithParam<Row> {};
 
-TEST_P(ExtractFilesTest, DamagedEntryBetweenSoundOnes) {
-    const Row& row = GetParam();
-    TempDir dir;
+// The peer's archive of kFiles files in dir, as archive.zip.
+std::string MakeArchive(const TempDir& dir, const Row& row) {
     fs::create_directories(dir.Path() / "src");
     for (int i = 0; i < kFiles; ++i)
         WriteBytes(dir.File("src/" + Name(i)), Content(i));
-    ASSERT_EQ(Shell("cd " + Quote(dir.Path().string()) + " && " + row.command + " >/dev/null"), 0);
-    const std::string archive = dir.File("archive.zip");
-    const fs::path out = dir.Path() / "out";
-    fs::create_directories(out);
-    WriteBytes((out / Name(kDamaged)).string(), "the earlier version");
+    EXPECT_EQ(Shell("cd " + Quote(dir.Path().string()) + " && " + row.command + " >/dev/null"), 0);
+    return dir.File("archive.zip");
+}
 
-    TZipRead zip(archive, row.password);
+// A job for each file into out; the entry named damaged is damaged first.
+std::vector<TZipExtractJob> Jobs(TZipRead& zip, const std::string& archive, const fs::path& out,
+                                 const std::string& damaged = {}) {
     zip.ReadDirectory();
     std::vector<TZipExtractJob> jobs;
     for (size_t i = 0; i < zip.Directory().size(); ++i) {
@@ -73,10 +77,22 @@ TEST_P(ExtractFilesTest, DamagedEntryBetweenSoundOnes) {
         const std::string name = fs::path(e.Name).filename().string();
         if (e.Header.IsDir)
             continue;
-        if (name == Name(kDamaged))
+        if (name == damaged)
             DamageEntry(archive, e.Header);
         jobs.push_back({static_cast<int>(i), (out / name).string()});
     }
+    return jobs;
+}
+
+TEST_P(ExtractFilesTest, DamagedEntryBetweenSoundOnes) {
+    const Row& row = GetParam();
+    TempDir dir;
+    const std::string archive = MakeArchive(dir, row);
+    const fs::path out = dir.Path() / "out";
+    fs::create_directories(out);
+    WriteBytes((out / Name(kDamaged)).string(), "the earlier version");
+    TZipRead zip(archive, row.password);
+    const std::vector<TZipExtractJob> jobs = Jobs(zip, archive, out, Name(kDamaged));
     ASSERT_EQ(jobs.size(), static_cast<size_t>(kFiles));
 
     std::vector<size_t> heard;
@@ -98,10 +114,39 @@ TEST_P(ExtractFilesTest, DamagedEntryBetweenSoundOnes) {
         ++files;
         const std::string name = f.path().filename().string();
         if (name != Name(kDamaged)) {
-            EXPECT_EQ(ReadBytes(f.path().string()), Content(std::stoi(name.substr(1)))) << name;
+            EXPECT_EQ(ReadBytes(f.path().string()), Expected(f.path())) << name;
         }
     }
     EXPECT_EQ(files, static_cast<size_t>(kFiles)) << "a temporary file was left behind";
+}
+
+// Stopped after the first entry: the jobs heard of come first in the list, each file is
+// there complete exactly when it was reported done, and nothing half-written is left.
+TEST_P(ExtractFilesTest, CancelLeavesOnlyCompleteFiles) {
+    const Row& row = GetParam();
+    TempDir dir;
+    const std::string archive = MakeArchive(dir, row);
+    const fs::path out = dir.Path() / "out";
+    fs::create_directories(out);
+    TZipRead zip(archive, row.password);
+    const std::vector<TZipExtractJob> jobs = Jobs(zip, archive, out);
+    std::vector<bool> done;
+    zip.ExtractFiles(jobs, false, [&](size_t job, const EZipError* error) {
+        EXPECT_EQ(job, done.size());
+        done.push_back(error == nullptr);
+        zip.Cancel();
+    });
+    ASSERT_FALSE(done.empty());
+    size_t files = 0;
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        const bool exists = fs::exists(jobs[j].Dest);
+        files += exists;
+        EXPECT_EQ(exists, j < done.size() && done[j]) << jobs[j].Dest;
+        if (exists) {
+            EXPECT_EQ(ReadBytes(jobs[j].Dest), Expected(jobs[j].Dest));
+        }
+    }
+    EXPECT_EQ(static_cast<size_t>(std::distance(fs::directory_iterator(out), {})), files);
 }
 
 INSTANTIATE_TEST_SUITE_P(

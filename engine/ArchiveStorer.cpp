@@ -138,7 +138,7 @@ int WriteEntries(const TArchiveRun& run, TZipWrite& zip, const TArchiveSpec& wan
                  const TContents& c, const TOldArchive& old) {
     TEntryCompressor compressor(
         c.Fresh, [&](const TCopyTask& t) { return CompressesType(run.Job, t.SourcePath); }, Cores(),
-        run.Stop);
+        run.Stop, zip.Cipher());
     for (const auto& [name, entry] : c.Carried)
         old.CopyEntry(zip, name, *entry);
     int stored = 0;
@@ -154,8 +154,11 @@ int WriteEntries(const TArchiveRun& run, TZipWrite& zip, const TArchiveSpec& wan
                 old.CopyEntry(zip, name, *previous);
             continue;
         }
-        zip.AddPrepared(name, *entry->Data, entry->USize, entry->Crc,
-                        EntryOptions(task, entry->Deflated));
+        TZipEntryOptions options = EntryOptions(task, entry->Deflated);
+        if (entry->Encrypted)
+            zip.AddEncrypted(name, *entry->Data, entry->USize, entry->Deflated, options);
+        else
+            zip.AddPrepared(name, *entry->Data, entry->USize, entry->Crc, options);
         run.Log.Detail(task.SourcePath + " => " + wanted.Path + ":" + name);
         ++stored;
     }

@@ -1,5 +1,6 @@
 #include "engine/EntryCompressor.h"
 
+#include "formats/AesLib.h"
 #include "formats/ChunkDeflate.h"
 #include "formats/Crc32.h"
 #include "formats/ExtFileStream.h"
@@ -32,15 +33,20 @@ std::unique_ptr<TStream> TemporaryStream() {
     return std::make_unique<THandleStream>(fd);
 }
 
-// Reads the whole source into dest, deflated or as it is, with the CRC and size of what
-// was read; a stop raises EStreamError with EINTR.
+// Reads the whole source into dest, deflated or as it is and encrypted when a cipher is
+// given, with the CRC and size of what was read; a stop raises EStreamError with EINTR.
 void ReadInto(TStream& source, TStream& dest, TCompressedEntry& entry, bool compress,
-              const std::atomic<bool>& stop) {
+              const std::atomic<bool>& stop, std::vector<uint8_t>& in, TEncryption* cipher) {
+    auto put = [&dest, cipher](uint8_t* data, size_t n) {
+        if (cipher)
+            cipher->EncryptBlock(data, n);
+        dest.WriteBuffer(data, n);
+    };
+    if (cipher && !cipher->WriteHeader(dest))
+        throw EStreamError("Stream write error", EIO);
     std::unique_ptr<TChunkDeflate> deflater;
     if (compress)
-        deflater = std::make_unique<TChunkDeflate>(
-            Z_DEFAULT_COMPRESSION, [&dest](uint8_t* data, size_t n) { dest.WriteBuffer(data, n); });
-    std::vector<uint8_t> in(kChunk);
+        deflater = std::make_unique<TChunkDeflate>(Z_DEFAULT_COMPRESSION, put);
     uint32_t crc = 0;
     for (bool last = false; !last;) {
         if (stop)
@@ -50,23 +56,35 @@ void ReadInto(TStream& source, TStream& dest, TCompressedEntry& entry, bool comp
         crc = Crc32(crc, in.data(), n);
         entry.USize += n;
         if (!deflater)
-            dest.WriteBuffer(in.data(), n);
+            put(in.data(), n);
         else if (last)
             deflater->Finish();
         else
             deflater->Write(in.data(), n);
     }
     entry.Crc = crc;
+    if (cipher && !cipher->WriteTrailer(dest))
+        throw EStreamError("Stream write error", EIO);
 }
 
 } // namespace
 
+struct TEntryCompressor::TWorkerTools {
+    std::vector<uint8_t> Buffer = std::vector<uint8_t>(kChunk);
+    std::unique_ptr<TEncryption> Cipher;
+};
+
 TEntryCompressor::TEntryCompressor(const std::vector<const TCopyTask*>& tasks,
                                    std::function<bool(const TCopyTask&)> deflate, unsigned threads,
-                                   const std::atomic<bool>& stop)
+                                   const std::atomic<bool>& stop, const TEncryption* cipher)
     : FTasks(tasks), FDeflate(std::move(deflate)), FStop(stop) {
-    for (unsigned t = 0; t < std::max(1u, threads); ++t)
-        FThreads.emplace_back([this] { Work(); });
+    for (unsigned t = 0; t < std::max(1u, threads); ++t) {
+        FTools.push_back(std::make_unique<TWorkerTools>());
+        if (cipher)
+            FTools.back()->Cipher = cipher->Copy();
+    }
+    for (auto& tools : FTools)
+        FThreads.emplace_back([this, &tools] { Work(*tools); });
 }
 
 TEntryCompressor::~TEntryCompressor() {
@@ -80,24 +98,27 @@ TEntryCompressor::~TEntryCompressor() {
         t.join();
 }
 
-std::unique_ptr<TCompressedEntry> TEntryCompressor::Compress(size_t index) const {
+std::unique_ptr<TCompressedEntry> TEntryCompressor::Compress(size_t index,
+                                                             TWorkerTools& tools) const {
     auto entry = std::make_unique<TCompressedEntry>();
     entry->Index = index;
     const TCopyTask& task = *FTasks[index];
     uint64_t size = static_cast<uint64_t>(task.File.Size);
     entry->Deflated = size > 0 && FDeflate(task);
+    entry->Encrypted = tools.Cipher != nullptr;
     try {
         TExtFileStream source(task.SourcePath, fmOpenRead | fmShareDenyNone);
         entry->Data =
             size <= kMemoryEntryLimit ? std::make_unique<TMemoryStream>() : TemporaryStream();
-        ReadInto(source, *entry->Data, *entry, entry->Deflated, FStop);
+        ReadInto(source, *entry->Data, *entry, entry->Deflated, FStop, tools.Buffer,
+                 tools.Cipher.get());
         entry->Data->SetPosition(0);
         if (entry->USize != size)
             entry->Error = SafeFormat(_("%s (the size changed while the file was read: %s bytes "
                                         "listed, %s read)"),
                                       {TransferErrorText(esError | ekRead), std::to_string(size),
                                        std::to_string(entry->USize)});
-    } catch (const EStreamError& e) {
+    } catch (const std::exception& e) { // read or write errors, or the cipher's
         entry->Error = e.what();
     }
     if (!entry->Error.empty())
@@ -105,7 +126,7 @@ std::unique_ptr<TCompressedEntry> TEntryCompressor::Compress(size_t index) const
     return entry;
 }
 
-void TEntryCompressor::Work() {
+void TEntryCompressor::Work(TWorkerTools& tools) {
     for (size_t index = FNextTask++; index < FTasks.size() && !FStop; index = FNextTask++) {
         {
             // Later entries wait while the writer has enough in hand; the one it waits
@@ -113,7 +134,7 @@ void TEntryCompressor::Work() {
             std::unique_lock<std::mutex> lock(FMutex);
             FChanged.wait(lock, [&] { return index <= FNextOut || FBuffered < kBufferedLimit; });
         }
-        auto entry = Compress(index);
+        auto entry = Compress(index, tools);
         std::lock_guard<std::mutex> lock(FMutex);
         if (auto* mem = dynamic_cast<TMemoryStream*>(entry->Data.get()))
             FBuffered += mem->Data().size();

@@ -3,7 +3,9 @@
 #include "formats/Streams.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cmath>
 #include <zlib.h>
 
 #if defined(TX_HAVE_LIBDEFLATE)
@@ -19,6 +21,49 @@ constexpr size_t kDictionary = 32 << 10;
 
 int EffectiveLevel(int level) {
     return level < 0 ? 6 : std::min(level, 9);
+}
+
+// Whether data looks like noise (compressed or encrypted already) by the spread of its
+// byte values in slices taken across it: above 7.95 bits a byte, deflate could save well
+// under 1 % and would spend as long finding that out as on text. Short data is never
+// judged.
+bool LooksIncompressible(const uint8_t* data, size_t size) {
+    constexpr size_t kSlices = 32, kSlice = 1024;
+    if (size < 4 * kSlice)
+        return false;
+    std::array<uint32_t, 256> counts{};
+    size_t step = size / kSlices, sampled = 0;
+    for (size_t at = 0; at + kSlice <= size && sampled < kSlices * kSlice;
+         at += std::max(step, kSlice)) {
+        for (size_t i = 0; i < kSlice; ++i)
+            ++counts[data[at + i]];
+        sampled += kSlice;
+    }
+    double bits = 0;
+    for (uint32_t c : counts)
+        if (c > 0)
+            bits -= c * std::log2(static_cast<double>(c) / static_cast<double>(sampled));
+    return bits / static_cast<double>(sampled) > 7.95;
+}
+
+// The data as stored blocks, starting on a byte boundary (as every chunk does) and ending
+// on one; the last block is marked final when the stream ends with it.
+void StoreBlocks(const uint8_t* data, size_t size, bool last, std::vector<uint8_t>& out) {
+    constexpr size_t kMaxStored = 65535;
+    out.clear();
+    out.reserve(size + (size / kMaxStored + 1) * 5);
+    size_t at = 0;
+    do {
+        size_t n = std::min(kMaxStored, size - at);
+        bool final = last && at + n == size;
+        auto len = static_cast<uint16_t>(n);
+        auto nlen = static_cast<uint16_t>(~len);
+        out.insert(out.end(), {static_cast<uint8_t>(final ? 1 : 0), static_cast<uint8_t>(len),
+                               static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(nlen),
+                               static_cast<uint8_t>(nlen >> 8)});
+        out.insert(out.end(), data + at, data + at + n);
+        at += n;
+    } while (at < size);
 }
 
 // One zlib raw-deflate state, reset for each chunk.
@@ -192,6 +237,8 @@ struct TChunkDeflate::TJob {
 
     void Compress(int level, TChunkCodecs& codecs) {
         const uint8_t* data = In.data() + DictLen;
+        if (level > 0 && LooksIncompressible(data, DataSize()))
+            return StoreBlocks(data, DataSize(), Last, Out);
         if (CompressFast(level, data, DataSize(), Last, codecs, Out))
             return;
         if (!codecs.Zlib)

@@ -93,9 +93,15 @@ void TZipWrite::CheckStop() const {
         throw EZipError(_("Terminated by user"), ekUserBreak);
 }
 
+std::vector<uint8_t>& TZipWrite::CopyBuffer() {
+    if (FCopyBuffer.empty())
+        FCopyBuffer.resize(FBufferSize);
+    return FCopyBuffer;
+}
+
 uint64_t TZipWrite::CopyDeflated(TStream& Source, bool Encrypt) {
     uint64_t written = Encrypt ? WriteCipherHeader() : 0;
-    std::vector<uint8_t> buf(FBufferSize);
+    std::vector<uint8_t>& buf = CopyBuffer();
     for (size_t n; (n = Source.Read(buf.data(), buf.size())) > 0;) {
         CheckStop();
         if (Encrypt)
@@ -264,7 +270,7 @@ void TZipWrite::AddPrepared(const std::string& Name, TStream& Data, uint64_t USi
 }
 
 uint64_t TZipWrite::CopyExactly(TStream& Source, uint64_t Size) {
-    std::vector<uint8_t> buf(FBufferSize);
+    std::vector<uint8_t>& buf = CopyBuffer();
     for (uint64_t left = Size; left > 0;) {
         CheckStop();
         size_t want = static_cast<size_t>(std::min<uint64_t>(left, buf.size()));
@@ -310,6 +316,19 @@ void TZipWrite::AddRaw(const std::string& Name, TStream& Data, const TRawEntry& 
         Fail(esError | ekWrite, e);
     }
     FEntries.push_back(std::move(w));
+}
+
+void TZipWrite::AddEncrypted(const std::string& Name, TStream& Data, uint64_t USize, bool Deflated,
+                             const TZipEntryOptions& Options) {
+    TRawEntry raw;
+    raw.Method = kMethodAes;
+    raw.Encrypted = true;
+    raw.AesVersion = kAesVersion;
+    raw.AesStrength = static_cast<uint8_t>(FEncryption->KeyMode());
+    raw.AesMethod = Deflated ? kMethodDeflate : kMethodStored;
+    raw.CSize = static_cast<uint64_t>(Data.Size() - Data.Position());
+    raw.USize = USize;
+    AddRaw(Name, Data, raw, Options);
 }
 
 void TZipWrite::AddBytes(const std::string& Name, const std::string& Data,

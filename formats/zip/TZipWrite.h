@@ -66,6 +66,14 @@ public:
     // when Options.Compress is false.
     void AddPrepared(const std::string& Name, TStream& Data, uint64_t USize, uint32_t Crc,
                      const TZipEntryOptions& Options);
+    // Adds the rest of Data, encrypted beforehand as an entry of this archive: salt,
+    // password check, ciphertext and authentication code, made with a copy of Cipher().
+    // Several entries can so be encrypted at once and written in order; Deflated tells
+    // what lies under the encryption, USize the size of the file.
+    void AddEncrypted(const std::string& Name, TStream& Data, uint64_t USize, bool Deflated,
+                      const TZipEntryOptions& Options);
+    // The archive's cipher (null without a password), to copy for other threads.
+    const TEncryption* Cipher() const { return FEncryption.get(); }
     // Adds an entry whose data is copied as it is (Raw.CSize bytes from the position of
     // Data); time, attributes and mode come from Options.
     void AddRaw(const std::string& Name, TStream& Data, const TRawEntry& Raw,
@@ -110,8 +118,12 @@ private:
     std::string EncryptedName(const std::string& Bytes);
     [[noreturn]] void Fail(uint32_t Code, const std::exception& e);
 
+    // The copy buffer of the entries, made once.
+    std::vector<uint8_t>& CopyBuffer();
+
     std::unique_ptr<Internal::TSegmentWriter> FOut;
     std::vector<Written> FEntries;
+    std::vector<uint8_t> FCopyBuffer;
     bool FClosed = false;
     const std::atomic<bool>* FStop = nullptr;
 };

@@ -44,7 +44,18 @@ QComboBox* HistoryBox(QWidget* parent, const char* name) {
     box->setMaxVisibleItems(kHistoryDropDown);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(30);
+    // A long path does not fit: the whole of it is the tooltip.
+    QObject::connect(box, &QComboBox::editTextChanged, box, &QWidget::setToolTip);
     return box;
+}
+
+// A small button "…" that opens a choice for the field beside it.
+QPushButton* ChoiceButton(QWidget* parent, const char* name, const std::string& hint) {
+    auto* button = new QPushButton("…", parent);
+    button->setObjectName(name);
+    button->setToolTip(QStr(hint));
+    button->setMaximumWidth(button->fontMetrics().height() * 3);
+    return button;
 }
 
 QDateEdit* DateField(QWidget* parent, const char* name) {
@@ -248,9 +259,7 @@ QWidget* TMainForm::CreateZipPage() {
     rbSingleZip = Make<QRadioButton>(page, "rbSingleZip", _("Single zip archive"));
     rbZipDir = Make<QRadioButton>(page, "rbZipDir", _("Zip archives per directory"));
     edZipArchive = HistoryBox(page, "edZipArchive");
-    auto* btZipArchive = new QPushButton("…", page);
-    btZipArchive->setObjectName("btZipArchive");
-    btZipArchive->setToolTip(QStr(_("Select zip archive for restore")));
+    auto* btZipArchive = ChoiceButton(page, "btZipArchive", _("Select zip archive for restore"));
     FZipView = new TZipView(page);
     connect(btZipArchive, &QPushButton::clicked, this,
             [this] { AskForArchive(rbZipDir->isChecked()); });
@@ -268,16 +277,13 @@ QWidget* TMainForm::CreateZipPage() {
 QWidget* TMainForm::CreateTargetPanel() {
     auto* panel = new QWidget(this);
     cbTarget = HistoryBox(panel, "cbTarget");
-    auto* btTarget = new QPushButton("…", panel);
-    btTarget->setObjectName("btTarget");
-    btTarget->setToolTip(QStr(_("Select where to restore files")));
+    auto* btTarget = ChoiceButton(panel, "btTarget", _("Select where to restore files"));
     auto* group = new QGroupBox(QStr(_("Overwrite existing files")), panel);
     rbAlways = Make<QRadioButton>(group, "rbAlways", _("Always"));
     rbNever = Make<QRadioButton>(group, "rbNever", _("Never"));
     rbOlder = Make<QRadioButton>(group, "rbOlder", _("Only older"));
-    auto* btTimeCompare = new QPushButton("…", group);
-    btTimeCompare->setObjectName("btTimeCompare");
-    btTimeCompare->setToolTip(QStr(_("Settings for file comparison by timestamp")));
+    auto* btTimeCompare =
+        ChoiceButton(group, "btTimeCompare", _("Settings for file comparison by timestamp"));
     auto* overwrite = new QHBoxLayout(group);
     for (QWidget* widget :
          std::initializer_list<QWidget*>{rbAlways, rbNever, rbOlder, btTimeCompare})

@@ -37,7 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSignalBlocker>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -257,22 +257,38 @@ void TMainForm::UpdateBakControls() {
     dtpBakDate->setEnabled(rbBakUse->isChecked());
 }
 
-void TMainForm::ConnectControls() {
+void TMainForm::ConnectFolderTree() {
     connect(tvFolders->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
+                if (FRevealing)
+                    return;
+                FRevealFolder.clear();
                 FolderChosen(FDirModel->filePath(current).toStdString());
             });
-    // The tree reads folders in the background: the chosen folder is shown once its
-    // parents have been read.
-    connect(FDirModel, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
-        const QString folder = QString::fromStdString(Folder());
-        const QModelIndex index = FDirModel->index(folder);
-        if (!folder.startsWith(path) || !index.isValid() || index == tvFolders->currentIndex())
-            return;
-        const QSignalBlocker blocker(tvFolders->selectionModel());
-        tvFolders->setCurrentIndex(index);
-        tvFolders->scrollTo(index, QAbstractItemView::PositionAtCenter);
-    });
+    // The tree reads folders in the background and sorts them after: each change of the
+    // model may move the chosen folder's row, so it is shown again soon after, until the
+    // user moves in the tree.
+    auto* reveal = new QTimer(this);
+    reveal->setSingleShot(true);
+    connect(reveal, &QTimer::timeout, this, &TMainForm::RevealFolder);
+    const auto revealSoon = [this, reveal] {
+        if (!FRevealFolder.isEmpty())
+            reveal->start(0);
+    };
+    connect(FDirModel, &QFileSystemModel::directoryLoaded, this, revealSoon);
+    connect(FDirModel, &QAbstractItemModel::rowsInserted, this, revealSoon);
+    connect(FDirModel, &QAbstractItemModel::layoutChanged, this, revealSoon);
+    const auto userMoved = [this] {
+        if (!FRevealing)
+            FRevealFolder.clear();
+    };
+    connect(tvFolders->verticalScrollBar(), &QScrollBar::actionTriggered, this, userMoved);
+    connect(tvFolders, &QTreeView::expanded, this, userMoved);
+    connect(tvFolders, &QTreeView::collapsed, this, userMoved);
+}
+
+void TMainForm::ConnectControls() {
+    ConnectFolderTree();
     connect(edFolder, &QComboBox::activated, this,
             [this](int index) { SetFolder(edFolder->itemText(index).toStdString()); });
     connect(edFolder->lineEdit(), &QLineEdit::returnPressed, this, [this] { SetFolder(Folder()); });
@@ -350,14 +366,20 @@ void TMainForm::keyPressEvent(QKeyEvent* event) {
 
 void TMainForm::SetFolder(const std::string& path) {
     std::string archive, inner;
-    if (!SplitArchivePath(path, archive, inner)) {
-        const QModelIndex index = FDirModel->index(QString::fromStdString(path));
-        if (index.isValid()) {
-            tvFolders->setCurrentIndex(index);
-            tvFolders->scrollTo(index);
-        }
-    }
+    const bool inArchive = SplitArchivePath(path, archive, inner);
+    FRevealFolder = inArchive ? QString() : QString::fromStdString(path);
+    RevealFolder();
     FolderChosen(path);
+}
+
+void TMainForm::RevealFolder() {
+    const QModelIndex index = FDirModel->index(FRevealFolder);
+    if (FRevealFolder.isEmpty() || !index.isValid())
+        return;
+    FRevealing = true;
+    tvFolders->setCurrentIndex(index);
+    tvFolders->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    FRevealing = false;
 }
 
 void TMainForm::FolderChosen(const std::string& path) {

@@ -79,6 +79,7 @@ private:
     QWidget* CreateStatusPanel();
     QWidget* CreateButtonPanel();
     void ConnectControls();
+    void ConnectFolderTree();
 
     // Settings.
     void ReadSettings();
@@ -91,6 +92,7 @@ private:
 
     // Directory mode.
     void SetFolder(const std::string& path);
+    void RevealFolder();
     void FolderChosen(const std::string& path);
     void RestoreModeClick(TRestoreMode mode);
     void ListFolderFiles();
@@ -141,6 +143,10 @@ private:
     std::string FWorkDir;
     bool FShownOnce = false;
     bool FZipRead = false; // the zip list shows the current archive
+    // The folder the tree is to show: it is expanded to, selected and scrolled into view
+    // again as the tree reads its parents, until the user moves in the tree.
+    QString FRevealFolder;
+    bool FRevealing = false; // the tree's current folder is being set from FRevealFolder
 
     QTabWidget* pcMain;
     QComboBox* edFolder;

@@ -7,13 +7,14 @@
 #include "restore/windows/RestoreMain.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <string>
 #include <vector>
 
 namespace tx {
 
-int RunTxRestore(int argc, char* argv[]) {
+int RunTxRestore(int argc, char* argv[], const std::function<void(TMainForm&)>& started) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     InitProgram({.ProgramName = "TxRestore",
                  .Arguments = arguments,
@@ -26,6 +27,8 @@ int RunTxRestore(int argc, char* argv[]) {
     ApplyAppStyle(UseDarkStyle(dark, true, DesktopPrefersDark()));
     TMainForm form(arguments);
     form.show();
+    if (started)
+        QTimer::singleShot(0, &form, [&form, &started] { started(form); });
     return QApplication::exec();
 }
 

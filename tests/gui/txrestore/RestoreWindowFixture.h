@@ -86,6 +86,14 @@ inline int EngineBackup(const std::string& jobDir, const std::string& source,
     return Shell(Quote(std::string(TX_BIN_DIR) + "/tresorix") + " " + Quote(job) + " 2>&1", &out);
 }
 
+// The folder of the first stored file below root whose name starts with prefix.
+inline std::string StoredFolder(const std::string& root, const std::string& prefix) {
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file() && entry.path().filename().string().starts_with(prefix))
+            return entry.path().parent_path().string();
+    return {};
+}
+
 // True when both trees hold the same files with the same bytes.
 inline bool SameTree(const std::string& a, const std::string& b) {
     std::string out;

@@ -22,18 +22,11 @@
 namespace tx {
 
 using test::Answer;
+using test::StoredFolder;
 using test::TSeen;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The folder of the first stored file whose name starts with prefix.
-std::string StoredFolder(const std::string& root, const std::string& prefix) {
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file() && entry.path().filename().string().starts_with(prefix))
-            return entry.path().parent_path().string();
-    return {};
-}
 
 void Click(QWidget& form, const char* name) {
     QPushButton* button = form.findChild<QPushButton*>(name);

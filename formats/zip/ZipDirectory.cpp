@@ -15,6 +15,10 @@ using namespace ZipFormat;
 
 namespace {
 
+// Events are served every so many entries while the directory is read: often enough for a
+// window that stays responsive, rarely enough not to slow a directory of many entries.
+constexpr uint64_t kEntriesPerEventCheck = 256;
+
 struct DirError {
     uint32_t Number;
 };
@@ -113,8 +117,10 @@ uint32_t TZipRead::ReadDirectoryEntries(uint64_t Count, int FirstSegment, uint64
     seg->SetPosition(static_cast<int64_t>(Offset));
     auto reader = std::make_unique<Internal::TBufferedReader>(*seg);
     bool nameFailed = false;
+    std::string extra; // one buffer for every entry's extra field
     for (uint64_t i = 0; i < Count; ++i) {
-        ProcessEvents();
+        if (i % kEntriesPerEventCheck == 0)
+            ProcessEvents();
         if (reader->Position() >= segSize) {
             seg = &segments.Open(segments.Current() + 1);
             segSize = seg->Size();
@@ -131,11 +137,11 @@ uint32_t TZipRead::ReadDirectoryEntries(uint64_t Count, int FirstSegment, uint64
             rec->method != kMethodAes)
             throw DirError{ekFormat};
         std::string raw(rec->nameLength, '\0');
-        std::string extra(rec->extraLength, '\0');
+        extra.resize(rec->extraLength);
         if (!reader->Read(raw.data(), raw.size()) || !reader->Read(extra.data(), extra.size()))
             throw DirError{ekRead};
         ExtraInfo ex = ParseExtra(extra, *rec, true, raw);
-        std::string shown = raw;
+        std::string_view shown = raw;
         uint16_t nameFlags = rec->flags;
         if (!ex.unicodeName.empty()) {
             shown = ex.unicodeName;

@@ -9,11 +9,11 @@
 
 namespace tx {
 
-inline QDateTime ToQDateTime(double value) {
+inline QDateTime ToQDateTime(double value, Qt::TimeSpec spec = Qt::LocalTime) {
     const double days = std::floor(value);
     const auto msecs = static_cast<int>(std::llround((value - days) * 86400000.0));
     return QDateTime(QDate(1899, 12, 30).addDays(static_cast<qint64>(days)),
-                     QTime::fromMSecsSinceStartOfDay(std::min(msecs, 86399999)));
+                     QTime::fromMSecsSinceStartOfDay(std::min(msecs, 86399999)), spec);
 }
 
 inline double FromQDate(const QDate& date) {
@@ -24,12 +24,8 @@ inline QDate DayToQDate(int day) {
     return QDate(1899, 12, 30).addDays(day);
 }
 
-// The short date-and-time form of the system, "???" for a value out of range.
-inline QString ShortDateTime(double value) {
-    const QDateTime time = ToQDateTime(value);
-    if (!time.isValid() || value < -657434 || value > 2958465)
-        return QStringLiteral("???");
-    return QLocale().toString(time, QLocale::ShortFormat);
-}
+// The short date-and-time form of the system, "???" for a value out of range. The value is
+// a wall-clock time already: it is formatted as it stands, without a time zone lookup.
+QString ShortDateTime(double value);
 
 } // namespace tx

@@ -37,6 +37,26 @@ QString KindText(const TFileTransferInfo& info) {
     return {};
 }
 
+char AsciiLower(unsigned char c) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+}
+
+// Name order without regard to case, as Unicode text; names of ASCII letters only (nearly
+// all) are compared in place, without converting them.
+bool NameLess(const std::string& a, const std::string& b) {
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x >= 0x80 || y >= 0x80)
+            return QString::fromStdString(a).compare(QString::fromStdString(b),
+                                                     Qt::CaseInsensitive) < 0;
+        if (AsciiLower(x) != AsciiLower(y))
+            return AsciiLower(x) < AsciiLower(y);
+    }
+    return a.size() < b.size();
+}
+
 } // namespace
 
 void TZipTreeModel::Reset() {
@@ -112,6 +132,9 @@ void TZipFileModel::Fill(TFileTransferList* list, int node) {
     FNode = node;
     UFileIndex = node >= 0 ? FTree.Node(node).Files : std::vector<int>{};
     FileIndex = UFileIndex;
+    SortColumn = 0;
+    SortOrder = Qt::AscendingOrder;
+    Sort();
     endResetModel();
 }
 
@@ -174,24 +197,35 @@ Qt::ItemFlags TZipFileModel::flags(const QModelIndex& index) const {
 }
 
 void TZipFileModel::sort(int column, Qt::SortOrder order) {
-    if (!FList)
+    if (!FList || (column == SortColumn && order == SortOrder))
         return;
     emit layoutAboutToBeChanged();
+    SortColumn = column;
+    SortOrder = order;
     FileIndex = UFileIndex;
+    Sort();
+    emit layoutChanged();
+}
+
+// Orders FileIndex (in list order) by the sort column; equal keys keep the list order, and
+// the descending order is the ascending one reversed.
+void TZipFileModel::Sort() {
+    if (!FList)
+        return;
     const auto key = [&](int a, int b) {
         const TFileTransferInfo& x = FList->GetFileTransferInfo(a);
         const TFileTransferInfo& y = FList->GetFileTransferInfo(b);
-        if (column == 1)
+        if (SortColumn == 1)
             return x.FTimeStamp < y.FTimeStamp;
-        if (column == 2)
+        if (SortColumn == 2)
             return x.USize < y.USize;
-        return QString::fromStdString(FList->Strings(a))
-                   .compare(QString::fromStdString(FList->Strings(b)), Qt::CaseInsensitive) < 0;
+        return NameLess(FList->Strings(a), FList->Strings(b));
     };
-    std::stable_sort(FileIndex.begin(), FileIndex.end(), key);
-    if (order == Qt::DescendingOrder)
+    // Archives mostly hold their files in name order already.
+    if (!std::is_sorted(FileIndex.begin(), FileIndex.end(), key))
+        std::stable_sort(FileIndex.begin(), FileIndex.end(), key);
+    if (SortOrder == Qt::DescendingOrder)
         std::reverse(FileIndex.begin(), FileIndex.end());
-    emit layoutChanged();
 }
 
 } // namespace tx

@@ -40,7 +40,7 @@ private:
 class TZipFileModel : public QAbstractTableModel {
 public:
     explicit TZipFileModel(TZipFolderTree& tree) : FTree(tree) {}
-    // The files of a folder node in list order, sorted by name.
+    // The files of a folder node, sorted by name.
     void Fill(TFileTransferList* list, int node);
     int Node() const { return FNode; }
     int ListIndex(int row) const { return FileIndex[row]; }
@@ -57,11 +57,15 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
 private:
+    void Sort();
+
     TZipFolderTree& FTree;
     TFileTransferList* FList = nullptr;
     int FNode = -1;
     std::vector<int> FileIndex;  // rows in the shown order
     std::vector<int> UFileIndex; // rows in list order
+    int SortColumn = 0;
+    Qt::SortOrder SortOrder = Qt::AscendingOrder;
 };
 
 } // namespace tx

@@ -2,7 +2,9 @@
 # The engine's backups of a tree of about 200 MiB in 3,000 files into one AES-256 archive
 # against `restic backup` of the same tree into a new repository (encrypted and compressed
 # as well): the first run, a second run of the unchanged tree, and what each keeps on disk.
-# Elapsed time, the sources in the page cache; the repository lies in the bench's folder.
+# Elapsed time, the sources in the page cache, and CPU time (user + system): on a busy
+# machine the elapsed time shows less of the second core either side works on. The
+# repository lies in the bench's folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -24,10 +26,11 @@ printf '%s\n' "[Global]" "Destination=$work/out" "DriveId=Drv?" "Compress=1" \
 # run NAME: one backup by each side, in that order, timed with the peak memory.
 run() {
   measure env HOME="$work/home" "$bin/tresorix" "$work/job.buj"
-  local a=$SECONDS_TAKEN a_mem=$PEAK_KIB
+  local a=$SECONDS_TAKEN a_cpu=$CPU_SECONDS a_mem=$PEAK_KIB
   measure restic backup -q "$work/src"
-  local b=$SECONDS_TAKEN
+  local b=$SECONDS_TAKEN b_cpu=$CPU_SECONDS
   echo "$1 ${a}s ${b}s $(ratio "$a" "$b") $(mib "$a_mem")MiB"
+  echo "$1_cpu ${a_cpu}s ${b_cpu}s $(ratio "$a_cpu" "$b_cpu")"
 }
 
 run restic_first_backup_aes256_200MiB

@@ -4,10 +4,11 @@
 // and ended on a byte boundary (an empty stored block, as a sync flush makes it), so the
 // chunks joined in order are one valid stream. libdeflate compresses the chunks where the
 // build found it (smaller and faster than zlib at the same level); zlib does it otherwise,
-// each chunk primed with the 32 KiB before it as dictionary. Input that fits in one chunk
-// is compressed whole on the caller's thread. The sink gets the output in order and always
-// on the caller's thread; it may change the bytes in place (a cipher does). Memory stays at
-// two chunks in and out per thread.
+// each chunk primed with the 32 KiB before it as dictionary. A chunk that looks like noise
+// (compressed or encrypted already) is stored as it is, without a search for matches that
+// would not pay. Input that fits in one chunk is compressed whole on the caller's thread.
+// The sink gets the output in order and always on the caller's thread; it may change the
+// bytes in place (a cipher does). Memory stays at two chunks in and out per thread.
 
 #include <condition_variable>
 #include <cstddef>

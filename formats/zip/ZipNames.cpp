@@ -59,8 +59,8 @@ std::string DecodeZipName(std::string_view bytes, uint16_t flags, bool stripDriv
     std::string name = asStored ? std::string(bytes) : DecodeOemName(bytes);
     if (oemHost || !asStored)
         std::replace(name.begin(), name.end(), '\\', '/');
-    if (stripDrive)
-        return std::string(WithoutDrive(name));
+    if (stripDrive) // what WithoutDrive keeps is the end of the name
+        name.erase(0, name.size() - WithoutDrive(name).size());
     return name;
 }
 

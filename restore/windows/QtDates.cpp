@@ -86,6 +86,7 @@ private:
         const bool twelve = std::any_of(FTimeParts.begin(), FTimeParts.end(),
                                         [](const TTimePart& p) { return p.Kind == 'A'; });
         QString text;
+        text.reserve(16);
         for (const TTimePart& part : FTimeParts) {
             int number = 0;
             switch (part.Kind) {
@@ -109,7 +110,9 @@ private:
             default:
                 number = time.second();
             }
-            text += QString::number(number).rightJustified(part.Width, u'0');
+            if (number >= 10 || part.Width == 2)
+                text += QChar(u'0' + number / 10);
+            text += QChar(u'0' + number % 10);
         }
         return text;
     }

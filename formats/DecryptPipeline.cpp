@@ -21,7 +21,10 @@ namespace tx {
 namespace {
 
 constexpr size_t BlockSize = 256 * 1024; // stays in the CPU cache between the two threads
-constexpr size_t RingSlots = 4;
+constexpr size_t RingSlots = 16;
+// A thread that waits on the other is woken once this many blocks are ready for it, not
+// for each block: a wake-up costs more than a block on a busy machine.
+constexpr size_t WakeBatch = RingSlots / 2;
 // Below this much ciphertext a second thread costs more than it saves.
 constexpr int64_t MinPipedLength = 4 * BlockSize;
 
@@ -44,7 +47,8 @@ public:
     // use; null when the HMAC failed.
     uint8_t* NextSlot() {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return published_ - done_ < RingSlots || failed_; });
+        if (Queued() == RingSlots)
+            changed_.wait(lock, [this] { return Queued() <= RingSlots - WakeBatch || failed_; });
         return failed_ ? nullptr : Slot(published_);
     }
     // Hands the slot from NextSlot, filled with Len bytes, to the helper.
@@ -52,7 +56,8 @@ public:
         const std::lock_guard lock(mutex_);
         lengths_[published_ % RingSlots] = Len;
         ++published_;
-        changed_.notify_all();
+        if (Queued() == WakeBatch)
+            changed_.notify_all();
     }
     // Waits until every published block is authenticated; false when the HMAC failed.
     bool Finish() {
@@ -62,6 +67,8 @@ public:
 
 private:
     uint8_t* Slot(uint64_t Block) { return data_.get() + Block % RingSlots * BlockSize; }
+    // Blocks handed over and not yet authenticated.
+    size_t Queued() const { return static_cast<size_t>(published_ - done_); }
 
     void Close(bool Abort) {
         {
@@ -76,8 +83,9 @@ private:
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return done_ < published_ || closing_; });
-            if (aborting_ || done_ == published_)
+            if (Queued() == 0)
+                changed_.wait(lock, [this] { return Queued() >= WakeBatch || closing_; });
+            if (aborting_ || Queued() == 0)
                 return;
             uint8_t* block = Slot(done_);
             const size_t len = lengths_[done_ % RingSlots];
@@ -92,7 +100,8 @@ private:
             failed_ = !ok;
             if (ok)
                 ++done_;
-            changed_.notify_all();
+            if (failed_ || Queued() == RingSlots - WakeBatch)
+                changed_.notify_all();
             if (failed_)
                 return;
         }

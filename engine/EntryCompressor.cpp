@@ -17,8 +17,10 @@ namespace tx {
 
 namespace {
 
-constexpr uint64_t kMemoryEntryLimit = 8 << 20;  // larger files go to a temporary file
-constexpr uint64_t kBufferedLimit = 64ull << 20; // finished data waiting for the writer
+constexpr uint64_t kMemoryEntryLimit = 8 << 20; // larger files go to a temporary file
+// Finished data waiting for the writer: enough to bridge a slow moment of the destination,
+// and the readers' peak memory with it stays well below 64 MiB.
+constexpr uint64_t kBufferedLimit = 16ull << 20;
 constexpr size_t kChunk = 256 << 10;
 
 // An unnamed temporary file: gone as soon as it is closed.
@@ -53,7 +55,8 @@ void ReadInto(TStream& source, TStream& dest, TCompressedEntry& entry, bool comp
             throw EStreamError("stopped", EINTR);
         size_t n = source.Read(in.data(), in.size());
         last = n == 0;
-        crc = Crc32(crc, in.data(), n);
+        if (!cipher) // an encrypted entry's authentication code stands for its CRC
+            crc = Crc32(crc, in.data(), n);
         entry.USize += n;
         if (!deflater)
             put(in.data(), n);

@@ -32,7 +32,7 @@ struct TCompressedEntry {
     std::string Error;             // not empty: the file could not be read as listed
     bool Deflated = false;         // false: Data holds the file's bytes as they are
     bool Encrypted = false;        // Data is one encrypted stream of the above
-    uint32_t Crc = 0;              // of the uncompressed data
+    uint32_t Crc = 0;              // of the uncompressed data; 0 when Encrypted
     uint64_t USize = 0;            // bytes read
     std::unique_ptr<TStream> Data; // raw deflate data or the bytes, positioned at 0
 };

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Listing 100,000 stored files as the restore window does, beside the peer tool that lists
-# the same: a backup folder against `find`, an archive against `unzip -Z1`. Two lines per
-# kind: when the first rows were shown, and the whole listing (every row produced once),
-# each against the peer's whole listing; the peak is our peak memory.
+# the same: a backup folder against `find`, an archive against `unzip -Z1`, and a tree of
+# 100 folders with an archive of 1,000 files each against `unzip -Z1` of every archive.
+# Two lines per kind: when the first rows were shown, and the whole listing (every row of
+# the shown list produced once), each against the peer's whole listing; the peak is our
+# peak memory.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/bench/lib.sh" # measure, ratio, mib
@@ -13,6 +15,12 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/folder"
 (cd "$work/folder" && seq -f 'file%06g.txt.gz' 1 100000 | xargs touch)
 (cd "$work/folder" && zip -q -0 "$work/archive.zip" -@ < <(seq -f 'file%06g.txt.gz' 1 100000))
+# the per-folder archives hold files with data: empty ones are left out of that list
+for d in $(seq -w 1 100); do
+  mkdir -p "$work/tree/f$d"
+  (cd "$work/tree/f$d" && seq -f 'file%04g.txt' 1 1000 | xargs -n 1000 sh -c 'for f; do echo x >"$f"; done' sh &&
+    zip -q -0 -m backup.zip -@ < <(seq -f 'file%04g.txt' 1 1000))
+done
 
 # best of three: the fastest run of CMD in SECONDS_TAKEN (its PEAK_KIB beside it); for our
 # tool also the first-rows time it printed (FIRST) and its row count (ROWS)
@@ -32,17 +40,23 @@ best() {
   SECONDS_TAKEN=$b PEAK_KIB=$peak FIRST=$first
 }
 
-for kind in dir zip; do
-  if [ "$kind" = dir ]; then
-    target="$work/folder"
-    best find "$target" -type f
-  else
-    target="$work/archive.zip"
-    best unzip -Z1 "$target"
-  fi
+for kind in dir zip tree; do
+  rows=100000
+  case $kind in
+    dir)
+      target="$work/folder"
+      best find "$target" -type f ;;
+    zip)
+      target="$work/archive.zip"
+      best unzip -Z1 "$target" ;;
+    tree)
+      target="$work/tree/backup.zip"
+      rows=1000 # the list shows the files of one folder
+      best sh -c 'for z in "$0"/*/backup.zip; do unzip -Z1 "$z"; done' "$work/tree" ;;
+  esac
   peer=$SECONDS_TAKEN
   best "$bin" "$kind" "$target"
-  [ "$ROWS" -eq 100000 ] || echo "listing_${kind}: $ROWS rows instead of 100000" >&2
+  [ "$ROWS" -eq "$rows" ] || echo "listing_${kind}: $ROWS rows instead of $rows" >&2
   echo "listing_${kind}_100000_first_rows ${FIRST}s ${peer}s $(ratio "$FIRST" "$peer") $(mib "$PEAK_KIB")MiB"
   echo "listing_${kind}_100000_whole ${SECONDS_TAKEN}s ${peer}s $(ratio "$SECONDS_TAKEN" "$peer") $(mib "$PEAK_KIB")MiB"
 done

@@ -1,7 +1,8 @@
-// Lists a backup folder (directory mode) or a zip archive (zip mode) as the restore
-// window does, in an offscreen view, and prints the seconds until the first rows were
-// shown and until every row had been produced once.
-//   tx_bench_listing dir <folder> | zip <archive>
+// Lists a backup folder (directory mode), a zip archive (zip mode) or the archives of one
+// name in a tree of folders (zip mode, one archive per folder) as the restore window does,
+// in an offscreen view, and prints the seconds until the first rows were shown and until
+// every row had been produced once.
+//   tx_bench_listing dir <folder> | zip <archive> | tree <top folder>/<archive name>
 
 #include "restore/FolderListing.h"
 #include "restore/RestorePrompts.h"
@@ -74,7 +75,9 @@ int main(int argc, char* argv[]) {
         TQuietPrompts prompts;
         tx::TRestoreRun run(prompts, "bench", "bench");
         tx::TFileTransferList list;
-        if (!run.ScanZipArchive(path, list))
+        const bool read = kind == "tree" ? run.ScanZipArchivesPerFolder(path, list)
+                                         : run.ScanZipArchive(path, list);
+        if (!read)
             return 1;
         tx::TZipView view;
         view.SetList(&list);

@@ -158,8 +158,8 @@ public:
     TOpResult DecryptStreamEx(TStream& sSource, TStream* sDest, int64_t SLength, bool SpeedLimit,
                               const TCancelCallback& CancelDecryption = {});
     bool DecryptStream(TStream& sSource, TStream* sDest, int64_t SLength, bool SpeedLimit);
-    // DecryptStreamEx for long streams: a second thread authenticates the ciphertext while
-    // this one reads, decrypts and writes it. Short streams stay on this thread.
+    // DecryptStreamEx for long streams: a second thread reads and authenticates the
+    // ciphertext while this one decrypts and writes it. Short streams stay on this thread.
     TOpResult DecryptStreamPiped(TStream& sSource, TStream* sDest, int64_t SLength, bool SpeedLimit,
                                  const TCancelCallback& CancelDecryption = {});
 

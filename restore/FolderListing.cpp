@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -46,10 +47,14 @@ void StatEntries(int dirFd, std::vector<TFolderEntry>& entries) {
         for (size_t i = begin; i < end; ++i)
             keep[i] = StatEntry(dirFd, entries[i]);
     };
-    const size_t half = entries.size() >= kEntriesForTwoThreads ? entries.size() / 2 : 0;
+    size_t half = entries.size() >= kEntriesForTwoThreads ? entries.size() / 2 : 0;
     std::thread second;
-    if (half > 0)
-        second = std::thread(statRange, half, entries.size());
+    try {
+        if (half > 0)
+            second = std::thread(statRange, half, entries.size());
+    } catch (const std::system_error&) {
+        half = 0; // no thread to be had: this one stats them all
+    }
     statRange(0, half > 0 ? half : entries.size());
     if (second.joinable())
         second.join();

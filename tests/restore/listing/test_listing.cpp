@@ -68,6 +68,24 @@ TEST(FolderListing, EntriesOfEveryKindInNameOrder) {
     EXPECT_EQ(Rows(entries), expected);
 }
 
+// A large folder is listed on two threads: every entry still comes once, with its own
+// size, and what is left out on one half does not shift the other.
+TEST(FolderListing, LargeFolderKeepsEveryEntryWithItsSize) {
+    TempTree t;
+    const int files = 9000;
+    for (int i = 0; i < files; ++i)
+        t.Write("f" + std::to_string(100000 + i), std::string(i % 7, 'x'));
+    for (int i = 0; i < files; i += 1000)
+        ASSERT_EQ(mkfifo(t.Path("p" + std::to_string(100000 + i)).c_str(), 0600), 0);
+    std::vector<TFolderEntry> entries;
+    ASSERT_EQ(ListFolder(t.Path(), entries), 0);
+    ASSERT_EQ(entries.size(), static_cast<size_t>(files));
+    for (int i = 0; i < files; ++i) {
+        EXPECT_EQ(entries[i].Name, "f" + std::to_string(100000 + i));
+        EXPECT_EQ(entries[i].Size, i % 7) << entries[i].Name;
+    }
+}
+
 TEST(FolderListing, FolderThatCannotBeListed) {
     TempTree t;
     t.Write("file", "x");

@@ -4,7 +4,8 @@
 # same bytes. restore_schedule_tree: 3,000 files of 1-128 KiB in 100 folders plus eight
 # files of 32 MiB; restore_schedule_small_files: 5,000 files of 1-4 KiB, where the cost
 # per file shows. Elapsed time and CPU time (user + system, which the load of other
-# programs disturbs less), each the best of three runs, the sources in the page cache.
+# programs disturbs less), each the best of three runs, the sources in the page cache; and
+# for the small files the system calls per file, which no load disturbs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/bench/lib.sh" # ratio
@@ -63,8 +64,23 @@ run_case() {
   echo "${name}_cpu $ours_cpu $peer_cpu $(ratio "$ours_cpu" "$peer_cpu")"
 }
 
+# calls_case NAME SRC: the system calls per restored file (strace -f -c), ours and cp's.
+calls_case() {
+  local name=$1 src=$2 files ours peer
+  command -v strace >/dev/null || { echo "restore: strace missing, no $name row" >&2; return; }
+  files=$(find "$src/full" -type f | wc -l)
+  rm -rf "$work/out" "$work/cp"
+  strace -f -c -o "$work/calls" "$bin" "$src" "$work/out" >/dev/null
+  ours=$(awk -v n="$files" '$NF == "total" { printf "%.1f", $4 / n }' "$work/calls")
+  strace -f -c -o "$work/calls" cp -r "$src/full" "$work/cp"
+  peer=$(awk -v n="$files" '$NF == "total" { printf "%.1f", $4 / n }' "$work/calls")
+  rm -rf "$work/out" "$work/cp"
+  echo "$name $ours $peer $(ratio "$ours" "$peer")"
+}
+
 make_tree "$work/tree" 100 30 128 8
 run_case restore_schedule_tree "$work/tree"
 rm -rf "$work/tree"
 make_tree "$work/small" 100 50 4 0
 run_case restore_schedule_small_files "$work/small"
+calls_case restore_schedule_small_files_calls "$work/small"

@@ -23,8 +23,12 @@ cmp -s "$work/plain" "$work/out" || { echo "aes: decrypted data differs" >&2; ex
 median() { sort -g "$1" | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # One run each of ours (to a file and discarded) and the peer, appending the figures.
+# Each run writes a new file, as a restore does: overwriting the last run's output would
+# time the wait for its pages still being written to disk.
 round() {
-  measure "$bin" decrypt bench-password "$work/data.enc" "$work/out"
+  rm -f "$work/out"
+  measure "$bin" decrypt bench-password "$work/data.enc" "$work/out.$1"
+  mv "$work/out.$1" "$work/out"
   echo "$SECONDS_TAKEN" >>"$work/ours.wall"
   echo "$CPU_SECONDS" >>"$work/ours.cpu"
   echo "$PEAK_KIB" >>"$work/ours.peak"
@@ -34,7 +38,7 @@ round() {
   echo "$SECONDS_TAKEN" >>"$work/peer.wall"
   echo "$CPU_SECONDS" >>"$work/peer.cpu"
 }
-for _ in $(seq "$runs"); do round; done
+for i in $(seq "$runs"); do round "$i"; done
 
 ours=$(median "$work/ours.wall")
 peer=$(median "$work/peer.wall")

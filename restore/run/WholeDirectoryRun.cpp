@@ -51,8 +51,10 @@ bool TRestoreRun::RestoreFolder(const std::string& source, const std::string& de
     if (rc == 0)
         rc = MakeFolder(dest);
     if (rc != 0) {
-        LogFileError(_("Error restoring directory: ") + (relative.empty() ? source : relative),
-                     SystemErrorText(rc));
+        const std::string head =
+            _("Error restoring directory: ") + (relative.empty() ? source : relative);
+        Log(head); // the log's error line itself names no folder
+        LogFileError(head, SystemErrorText(rc));
         return false;
     }
     for (const TFolderEntry& e : entries)
@@ -117,8 +119,10 @@ void TRestoreRun::CopyFolderStamp(const std::string& source, const std::string& 
         code = esError | ekTimestamp;
     else if (GetFileAttr(source, attr) != 0 || SetFileAttr(dest, attr) != 0)
         code = esError | ekAttributes;
-    if (code)
+    if (code) {
+        Log(_("Error restoring directory: ") + relative);
         LogFileError(_("Error restoring directory: ") + relative, TransferErrorText(code));
+    }
 }
 
 int TRestoreRun::MakeFolder(const std::string& dir) {

@@ -51,6 +51,14 @@ inline std::string Text(size_t bytes, unsigned seed) {
     return text;
 }
 
+// The user's files of the window tests: text that compresses, in two levels of folders.
+inline void WriteSampleTree(const std::string& src) {
+    WriteFile(src + "/a.txt", Text(5000, 1), 1700000000);
+    WriteFile(src + "/b.doc", Text(70000, 2), 1700000100);
+    WriteFile(src + "/sub/c.txt", Text(300, 3), 1700000200);
+    WriteFile(src + "/sub/deeper/d.txt", Text(12345, 4), 1700000300);
+}
+
 // Runs the engine on a backup job of one source folder. storage: "gzip", "zip" (one
 // archive) or "plain"; a password encrypts (AES-256); split > 0 splits the archive.
 inline int EngineBackup(const std::string& jobDir, const std::string& source,

@@ -61,10 +61,7 @@ private slots:
         Src = FHome->Below("src");
         Bk = FHome->Below("bk");
         Out = FHome->Below("out");
-        test::WriteFile(Src + "/a.txt", test::Text(5000, 1), 1700000000);
-        test::WriteFile(Src + "/b.doc", test::Text(70000, 2), 1700000100);
-        test::WriteFile(Src + "/sub/c.txt", test::Text(300, 3), 1700000200);
-        test::WriteFile(Src + "/sub/deeper/d.txt", test::Text(12345, 4), 1700000300);
+        test::WriteSampleTree(Src);
     }
     void cleanup() {
         ClearDialogActions();

@@ -71,11 +71,13 @@ job() {
     HOME=$work "$engine" "$work/jobs/$name.buj" >/dev/null 2>&1 || true
 }
 job backup 0
+# A gzip copy of the engine cut short, beside an intact file.
+budget=$(find "$work/backup" -name 'Budget.ods.gz' | head -1)
+head -c $(($(stat -c %s "$budget") / 2)) "$budget" >"$work/damaged/Budget.ods.gz"
+echo "Intact" >"$work/damaged/Intact.txt"
 # A split archive: photos that do not compress, in parts of 64 KiB, encrypted (AES).
 job archive 1 "ZipName=backup.zip" "ZipSplitSize=65536" "Encrypt=3" "FixPassword=1" \
     "Password=$("$show" password-text Secret)"
-head -c 20000 /dev/urandom | gzip | head -c 5000 >"$work/damaged/Damaged notes.txt.gz"
-echo "Intact" >"$work/damaged/Intact.txt"
 # Bytes that do not compress: the restore of this copy takes a while.
 head -c $((200 << 20)) /dev/urandom | gzip -1 >"$work/large/Scans of the signed contracts.pdf.gz"
 for lang in en de; do

@@ -61,6 +61,10 @@ namespace {
 
 using Internal::CompiledPattern;
 
+// The mask that lets every name pass. Assigned as a string, not as a literal, which
+// GCC 12 at -O3 takes for an overlapping copy (-Wrestrict) inside std::string.
+const std::string AllNames = "*";
+
 // Names on disk need not be UTF-8: a byte that is no part of a valid sequence is
 // taken as the Latin-1 character of that value, so that every name can be matched.
 std::string ValidSubject(std::string_view text) {
@@ -200,7 +204,7 @@ TTextFilter::~TTextFilter() = default;
 void TTextFilter::Reset() {
     FRegExp = false;
     FMode = fmOff;
-    FMask = "*";
+    FMask = AllNames;
     SetPattern(".");
     CompileMasks();
 }
@@ -238,7 +242,7 @@ void TTextFilter::SetFilter(const std::string& value) {
         return;
     }
     if (value.empty()) {
-        FMask = "*";
+        FMask = AllNames;
     } else if (FIsFileFilter) {
         std::string joined;
         for (const std::string& m : SplitMasks(value)) {
@@ -253,7 +257,7 @@ void TTextFilter::SetFilter(const std::string& value) {
     CompileMasks();
     for (const Mask& m : FMasks) {
         if (!m.text.empty() && !m.compiled) {
-            FMask = "*";
+            FMask = AllNames;
             CompileMasks();
             throw EFilterError(_("Illegal mask!"));
         }

@@ -67,6 +67,9 @@ TDetailInfoDialog::TDetailInfoDialog(QWidget* parent) : QDialog(parent) {
 void TDetailInfoDialog::btDetailsClick() {
     lbDetails->setVisible(btDetails->isChecked());
     adjustSize();
+    // The dialog grows to the right and down: it stays centred on its window.
+    if (QWidget* window = parentWidget() ? parentWidget()->window() : nullptr)
+        move(window->geometry().center() - rect().center());
 }
 
 void TDetailInfoDialog::Execute(QPoint pos, const QString& title, const QString& text,

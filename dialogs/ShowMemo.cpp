@@ -10,7 +10,6 @@
 #include "platform/Translation.h"
 
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -217,8 +216,6 @@ int TShowTextDialog::Execute(const DlgText& title, const std::string& textFile,
         activateWindow();
         return mrNone;
     }
-    if (!PosFromIni)
-        PlaceDialog(this, pos, dmActiveForm);
     FTitle = title.str();
     setWindowTitle(FTitle + " [" + QString::fromStdString(textFile) + "]");
     FFilter = filter.str();
@@ -242,7 +239,7 @@ int TShowTextDialog::Execute(const DlgText& title, const std::string& textFile,
         return mrNone;
     }
     FTextName = textFile;
-    return ShowWindow();
+    return ShowWindow(pos);
 }
 
 int TShowTextDialog::Execute(const DlgText& title, const std::string& textFile,
@@ -259,7 +256,7 @@ int TShowTextDialog::Execute(const DlgText& title, const std::string& textFile,
 
 // The chosen printer becomes the one named in the settings, else the default one.
 // Printing stays possible without any printer: the print dialog offers a PDF file.
-int TShowTextDialog::ShowWindow() {
+int TShowTextDialog::ShowWindow(QPoint pos) {
     const QStringList printers = QPrinterInfo::availablePrinterNames();
     if (printers.isEmpty())
         PrinterSettings.PrtName.clear();
@@ -267,9 +264,7 @@ int TShowTextDialog::ShowWindow() {
         PrinterSettings.PrtName = QPrinterInfo::defaultPrinterName().toStdString();
     if (LWidth > 0)
         resize(LWidth, height());
-    if (const QScreen* screen = QGuiApplication::screenAt(geometry().center()))
-        move(KeepInWorkArea(pos(), frameGeometry().size(), screen->availableGeometry(),
-                            ScreenScale(screen)));
+    Place(pos);
     LoadFile(FTextName);
     if (FDlgType == stModal)
         return exec();
@@ -277,6 +272,19 @@ int TShowTextDialog::ShowWindow() {
     raise();
     activateWindow();
     return mrNone;
+}
+
+// The buttons shown decide the smallest width, so the layout is settled before the window
+// is placed: else it would grow to the right after being centred. The window opens where it
+// was last (view settings) or at pos (centred on its parent by default), no larger than
+// that screen's work area and inside it.
+void TShowTextDialog::Place(QPoint pos) {
+    if (layout())
+        layout()->activate();
+    const QPoint from = PosFromIni ? geometry().topLeft() : pos;
+    if (const QScreen* screen = DialogScreen(from, parentWidget(), dmActiveForm))
+        resize(size().boundedTo(screen->availableGeometry().size()));
+    PlaceDialog(this, from, dmActiveForm);
 }
 
 void TShowTextDialog::showEvent(QShowEvent* event) {

@@ -92,7 +92,8 @@ private:
     void BuildControls();
     void BuildShortcuts();
     void ShowButtons(TShowDlgButtons buttons);
-    int ShowWindow();
+    int ShowWindow(QPoint pos);
+    void Place(QPoint pos);
     void LoadFile(const std::string& fileName);
     void ScheduleTake();
     void TakePieces();

@@ -9,6 +9,7 @@
 #include "restore/windows/ZipModels.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -65,24 +66,30 @@ TZipView::TZipView(QWidget* parent)
     btOpenZipFile = Button(this, "btOpenZipFile", _("Open selected file"));
     laSelected = new QLabel(this);
     laSelected->setObjectName("laSelected");
+    // As tall as a button, so that both lists end at the same height above their buttons.
+    laSelected->setMinimumHeight(btSelectAll->sizeHint().height());
 
+    // The buttons under each list take two rows, so that the window fits a screen 1024
+    // pixels wide with the longer texts of other languages too.
     auto* left = new QWidget(this);
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->addWidget(tvFiles, 1);
-    auto* treeButtons = new QHBoxLayout;
-    treeButtons->addWidget(btCollapse);
-    treeButtons->addWidget(btExpand);
-    treeButtons->addWidget(btReload);
+    auto* treeButtons = new QGridLayout;
+    treeButtons->addWidget(btCollapse, 0, 0);
+    treeButtons->addWidget(btExpand, 0, 1);
+    treeButtons->addWidget(btReload, 1, 0);
+    treeButtons->setColumnStretch(2, 1);
     leftLayout->addLayout(treeButtons);
     auto* right = new QWidget(this);
     auto* rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     rightLayout->addWidget(lvFiles, 1);
+    rightLayout->addWidget(laSelected);
     auto* listButtons = new QHBoxLayout;
-    listButtons->addWidget(laSelected, 1);
     listButtons->addWidget(btSelectAll);
     listButtons->addWidget(btDeselectAll);
+    listButtons->addStretch();
     listButtons->addWidget(btOpenZipFile);
     rightLayout->addLayout(listButtons);
     spZip = new QSplitter(this);

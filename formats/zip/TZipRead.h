@@ -21,6 +21,9 @@ class TCopyStreamThread;
 struct TZipExtractJob {
     int Index = 0;
     std::string Dest;
+    // Dest is a temporary file of the caller, who renames it once the entry is reported
+    // and removes it after a failure: the entry is written there as it is.
+    bool IntoPart = false;
 };
 // Hears of one job: its position in the list, and null or what ExtractToFile would raise.
 using TZipExtractDone = std::function<void(size_t Job, const EZipError* Error)>;
@@ -50,12 +53,12 @@ public:
     void ExtractToFile(const TPkHeader& pkHeader, const std::string& DestFilename,
                        bool ResetArchiveBit);
     // Extracts the entries on two threads. Each goes into a new temporary file beside its
-    // destination, renamed over it only once its CRC or authentication code has been
-    // checked and its time and attributes set; a failed entry leaves no file behind and
-    // the destination as it was. Done hears of every job in the list's order, on this
-    // thread. Split archives, and readers with a window to serve, go one entry at a time
-    // on this thread. The progress handler may then run on two workers at once. After
-    // Cancel, the jobs not yet begun are not reported.
+    // destination (or the caller's one, IntoPart), renamed over it only once its CRC or
+    // authentication code has been checked and its time and attributes set; a failed entry
+    // leaves no file behind and the destination as it was. Done hears of every job in the list's
+    // order, on this thread. Split archives, and readers with a window to serve, go one entry at a
+    // time on this thread. The progress handler may then run on two workers at once. After Cancel,
+    // the jobs not yet begun are not reported.
     void ExtractFiles(const std::vector<TZipExtractJob>& Jobs, bool ResetArchiveBit,
                       const TZipExtractDone& Done);
     // Expands an unencrypted entry of an unsplit archive into sDest (rewound afterwards).
@@ -79,6 +82,8 @@ private:
     std::unique_ptr<TZipRead> Twin() const;
     // ExtractToFile through a temporary file renamed to Job.Dest; null or the error.
     std::unique_ptr<EZipError> ExtractThroughTemp(const TZipExtractJob& Job, bool ResetArchiveBit);
+    // Null, or what Work raised as an EZipError.
+    std::unique_ptr<EZipError> Caught(const std::function<void()>& Work) const;
     // Runs the worker on the entry's data wherever it lies; 0 or the worker's code.
     uint32_t Transfer(const TPkHeader& h, const TWorkerFactory& Make, std::string& Detail);
     uint32_t ExpandAt(TStream& Segment, const TPkHeader& h, const TWorkerFactory& Make,

@@ -89,6 +89,8 @@ std::unique_ptr<TZipRead> TZipRead::Twin() const {
 
 std::unique_ptr<EZipError> TZipRead::ExtractThroughTemp(const TZipExtractJob& Job,
                                                         bool ResetArchiveBit) {
+    if (Job.IntoPart)
+        return Caught([&] { ExtractToFile(Job.Index, Job.Dest, ResetArchiveBit); });
     std::string temp = IncludeTrailingPathDelimiter(ExtractFileDir(Job.Dest)) + "." +
                        ExtractFileName(Job.Dest) + "-XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
@@ -96,17 +98,24 @@ std::unique_ptr<EZipError> TZipRead::ExtractThroughTemp(const TZipExtractJob& Jo
         return std::make_unique<EZipError>(SafeFormat(_("Error reading from \"%s\""), {ZName}),
                                            esError | ekCreate, errno, SystemErrorText(errno));
     ::close(fd);
-    try {
+    std::unique_ptr<EZipError> error = Caught([&] {
         ExtractToFile(Job.Index, temp, ResetArchiveBit);
         if (::rename(temp.c_str(), Job.Dest.c_str()) != 0)
             Raise(_("Error reading from \"%s\""), ZName, esError | ekRename,
                   SystemErrorText(errno));
+    });
+    if (error)
+        ::unlink(temp.c_str());
+    return error;
+}
+
+std::unique_ptr<EZipError> TZipRead::Caught(const std::function<void()>& Work) const {
+    try {
+        Work();
         return nullptr;
     } catch (const EZipError& e) {
-        ::unlink(temp.c_str());
         return std::make_unique<EZipError>(e);
     } catch (const std::exception& e) {
-        ::unlink(temp.c_str());
         return std::make_unique<EZipError>(SafeFormat(_("Error reading from \"%s\""), {ZName}),
                                            esError | ekRead, 0, e.what());
     }

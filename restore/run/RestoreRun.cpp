@@ -89,14 +89,18 @@ void TRestoreRun::Abort(const std::string& text) {
     restoring_ = false;
 }
 
-void TRestoreRun::WaitWhilePaused() {
-    // Files that each take less than the worker's wait never serve the window themselves:
-    // it is served here between files, so that pause and stop are seen in any run.
+void TRestoreRun::ServeWindow() {
     auto now = std::chrono::steady_clock::now();
     if (now - eventsHandled_ >= std::chrono::milliseconds(50)) {
         prompts_.ProcessEvents();
         eventsHandled_ = now;
     }
+}
+
+void TRestoreRun::WaitWhilePaused() {
+    // Files that each take less than the worker's wait never serve the window themselves:
+    // it is served here between files, so that pause and stop are seen in any run.
+    ServeWindow();
     while (paused_ && restoring_) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         prompts_.ProcessEvents();

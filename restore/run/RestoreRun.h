@@ -2,7 +2,8 @@
 // A restore run: copies what the user chose back to a destination folder, undoing the
 // transformations of the backup (gzip, encryption, zip), applying the overwrite rule,
 // recreating folders, logging every file and summing up at the end. Runs on the window
-// thread; each file's bytes are moved by one worker thread that the run starts and polls.
+// thread; each file's bytes are moved by one worker thread that the run starts and polls,
+// but the entries of a zip archive go in batches extracted on two threads.
 
 #include "formats/CBFunctions.h"
 #include "restore/DirectoryScan.h"
@@ -23,7 +24,10 @@ namespace tx {
 class TCopyThread;
 namespace Internal {
 class TDoneSignal;
-}
+struct TArchiveItem;
+struct TArchiveRun;
+struct TBatchEntry;
+} // namespace Internal
 class TEncryption;
 class TTextFilter;
 class TZipRead;
@@ -99,6 +103,8 @@ private:
     void Finish();
     // Serves the window between files (at least every 50 ms) and holds while paused.
     void WaitWhilePaused();
+    // The first half of it: serves the window if it has not been served for 50 ms.
+    void ServeWindow();
     bool PrepareTarget(bool askNotEmpty);
     // A target inside the source would take in its own output: an error of the run.
     void RefuseTargetInside(const std::string& target);
@@ -163,10 +169,26 @@ private:
     // Extracts one entry with the password handling of encrypted entries.
     TFileOutcome ExtractEntry(TZipRead& zip, int index, const std::string& dest, uint32_t& code,
                               std::string& detail);
-    // Extracts one entry to target + relative after the name and overwrite checks;
-    // errors are logged under errorHead. True when the file was restored.
-    bool RestoreEntry(TZipRead& zip, int index, const std::string& relative,
-                      const std::string& errorHead);
+    // The name and overwrite checks of an entry to be restored to target + relative
+    // (errors logged under errorHead): true with dest when it is to be extracted.
+    bool PrepareEntry(const TZipRead& zip, int index, const std::string& relative,
+                      const std::string& errorHead, std::string& dest);
+    // Counts an extraction's outcome into the run, logging a failure under errorHead.
+    bool SettleEntry(TFileOutcome outcome, uint32_t code, const std::string& detail,
+                     const std::string& errorHead);
+    // The entries of an archive, in batches extracted on two threads where they allow it
+    // (RestoreArchiveBatch: the number of entries it took, 0 when the entry n cannot go in
+    // a batch), else one at a time (RestoreArchiveEntry). BeginArchiveEntry logs and
+    // checks an entry: true with dest when it is to be extracted.
+    void RestoreArchiveItems(Internal::TArchiveRun& run);
+    bool BeginArchiveEntry(Internal::TArchiveRun& run, const Internal::TArchiveItem& item,
+                           std::string& dest);
+    void RestoreArchiveEntry(Internal::TArchiveRun& run, size_t n);
+    size_t RestoreArchiveBatch(Internal::TArchiveRun& run, size_t n);
+    void CountArchiveEntry(Internal::TArchiveRun& run, const Internal::TArchiveItem& item,
+                           TFileOutcome outcome, uint32_t code, const std::string& detail);
+    void PlanBatchEntry(Internal::TArchiveRun& run, size_t n, Internal::TBatchEntry& entry);
+    void SettleBatchEntry(Internal::TArchiveRun& run, Internal::TBatchEntry& entry, bool stopped);
     static int IndexOfEntry(const TZipRead& zip, const std::string& name);
     void RestoreArchiveFolders(TZipRead& zip, const std::string& archive,
                                const std::string& prefix);

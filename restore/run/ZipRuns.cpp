@@ -10,14 +10,14 @@
 #include "formats/TextFilter.h"
 #include "formats/zip/TZipRead.h"
 #include "platform/Translation.h"
+#include "restore/run/ArchiveBatch.h"
 #include "restore/run/PartFile.h"
-
-#include <set>
 
 namespace tx {
 
 using Internal::CopiedText;
 using Internal::ErrorsText;
+using Internal::TArchiveRun;
 using Internal::TPartFile;
 namespace {
 
@@ -59,13 +59,13 @@ TFileOutcome TRestoreRun::ExtractEntry(TZipRead& zip, int index, const std::stri
     }
 }
 
-bool TRestoreRun::RestoreEntry(TZipRead& zip, int index, const std::string& relative,
-                               const std::string& errorHead) {
+bool TRestoreRun::PrepareEntry(const TZipRead& zip, int index, const std::string& relative,
+                               const std::string& errorHead, std::string& dest) {
     if (!StaysInside(relative)) {
         LogFileError(errorHead, SafeFormat(_("Illegal file name \"%s\" refused"), {relative}));
         return false;
     }
-    std::string dest = AddPath(target_, relative);
+    dest = AddPath(target_, relative);
     const TPkHeader& header = zip.Directory()[index].Header;
     if (MakeFolder(ExtractFileDir(dest)) != 0) {
         LogFileError(errorHead, TransferErrorText(esError | ekCreateDir));
@@ -75,9 +75,11 @@ bool TRestoreRun::RestoreEntry(TZipRead& zip, int index, const std::string& rela
         Log("   => " + _("An existing file was not overwritten"));
         return false;
     }
-    uint32_t code = 0;
-    std::string detail;
-    TFileOutcome outcome = ExtractEntry(zip, index, dest, code, detail);
+    return true;
+}
+
+bool TRestoreRun::SettleEntry(TFileOutcome outcome, uint32_t code, const std::string& detail,
+                              const std::string& errorHead) {
     return Settle(outcome, [&] {
         Log("  *** " + TransferErrorText(code));
         AddFileError(errorHead, detail.empty() ? TransferErrorText(code) : detail);
@@ -88,49 +90,35 @@ void TRestoreRun::RestoreFromArchive(const std::string& archive, const std::stri
                                      const std::vector<std::string>& names, bool wholeFolder) {
     std::string error;
     std::unique_ptr<TZipRead> zip = ReadArchive(archive, RunBufferSize, error);
-    unsigned restored = 0, total = 0;
     if (!zip) {
         if (error.empty()) // the password prompt was cancelled
             return;
         LogFileError(_("Error restoring file: ") + archive, error);
-        Summary(restored, static_cast<unsigned>(names.size()));
+        Summary(0, static_cast<unsigned>(names.size()));
         return;
     }
     Log(_("Restore files from zip archive") + ": " + archive);
     std::string prefix = inner.empty() ? "" : inner + "/";
     const TZipDirectory& dir = zip->Directory();
-    std::vector<int> chosen;
+    TArchiveRun run;
+    run.Zip = zip.get();
+    auto add = [&](const std::string& name, int index) {
+        run.Items.push_back(
+            {name, name, _("Error restoring file: ") + archive + ":" + name, index});
+    };
     if (wholeFolder) {
         for (size_t i = 0; i < dir.size(); ++i)
             if (!dir[i].Header.IsDir && dir[i].Name.compare(0, prefix.size(), prefix) == 0 &&
                 (!Options.Filter || Options.Filter->MatchesFilter(ExtractFileName(dir[i].Name))))
-                chosen.push_back(static_cast<int>(i));
+                add(dir[i].Name, static_cast<int>(i));
+    } else {
+        for (const std::string& name : names)
+            add(prefix + name, IndexOfEntry(*zip, prefix + name));
     }
-    total = static_cast<unsigned>(wholeFolder ? chosen.size() : names.size());
-    std::set<std::string> taken; // two entries never restore to one name unnoticed
-    for (size_t n = 0; n < total && restoring_; ++n) {
-        WaitWhilePaused();
-        if (!restoring_)
-            break;
-        std::string name = wholeFolder ? dir[chosen[n]].Name : prefix + names[n];
-        prompts_.ShowFile(name);
-        Log("  ->  " + _("Restore: ") + name + _(" to ") + target_);
-        std::string head = _("Error restoring file: ") + archive + ":" + name;
-        int index = wholeFolder ? chosen[n] : IndexOfEntry(*zip, name);
-        if (index < 0) {
-            LogFileError(head, TransferErrorText(esError | ekNotFound));
-            continue;
-        }
-        if (!taken.insert(name).second) {
-            LogFileError(head, SafeFormat(_("Another entry was restored as \"%s\""), {name}));
-            continue;
-        }
-        if (RestoreEntry(*zip, index, name, head))
-            prompts_.ShowCounter(SafeFormat(_("%u of %u files restored"), {++restored, total}));
-    }
+    RestoreArchiveItems(run);
     if (wholeFolder && restoring_)
         RestoreArchiveFolders(*zip, archive, prefix);
-    Summary(restored, total);
+    Summary(run.Restored, run.Total());
 }
 
 int TRestoreRun::IndexOfEntry(const TZipRead& zip, const std::string& name) {
@@ -169,33 +157,36 @@ void TRestoreRun::RunZipArchive(TFileTransferList& list, const std::string& targ
     Begin(target);
     restoring_ = true;
     std::unique_ptr<TZipRead> zip;
-    unsigned restored = 0;
-    std::set<std::string> taken; // two entries never restore to one name unnoticed
-    for (int i = 0; i < list.Count() && restoring_; ++i) {
+    TArchiveRun run;
+    run.Numbered = false;
+    for (int i = 0; i < list.Count() && restoring_;) {
         WaitWhilePaused();
         if (!restoring_)
             break;
-        const TFileTransferInfo& info = list.GetFileTransferInfo(i);
-        if (info.FType == ftZipName) {
+        if (list.GetFileTransferInfo(i).FType == ftZipName) {
             zip.reset();
-            zip = OpenListedArchive(info.FSource);
-        } else if (info.IsSelected && IsDirType(info.FType, true) && StaysInside(info.FDest)) {
-            MakeFolder(AddPath(target_, info.FDest));
-        } else if (info.IsSelected && info.FType == ftFile && zip) {
-            prompts_.ShowFile(info.FSource);
-            Log("  ->  " + _("Restore: ") + info.FSource + _(" to ") + target_);
-            std::string head = _("Error restoring file: ") + info.FName;
-            int index = ListedEntryIndex(*zip, info);
-            if (index < 0)
-                LogFileError(head, TransferErrorText(esError | ekNotFound));
-            else if (!taken.insert(info.FDest).second)
-                LogFileError(head,
-                             SafeFormat(_("Another entry was restored as \"%s\""), {info.FDest}));
-            else if (RestoreEntry(*zip, index, info.FDest, head))
-                prompts_.ShowCounter(SafeFormat(_("%u files restored"), {++restored}));
+            zip = OpenListedArchive(list.GetFileTransferInfo(i++).FSource);
+            if (!restoring_)
+                break;
         }
+        // The archive's files (and folders) up to the next archive in the list.
+        run.Items.clear();
+        for (; i < list.Count() && list.GetFileTransferInfo(i).FType != ftZipName; ++i) {
+            const TFileTransferInfo& item = list.GetFileTransferInfo(i);
+            if (item.IsSelected && IsDirType(item.FType, true) && StaysInside(item.FDest))
+                MakeFolder(AddPath(target_, item.FDest));
+            else if (item.IsSelected && item.FType == ftFile && zip)
+                run.Items.push_back({item.FSource, item.FDest,
+                                     _("Error restoring file: ") + item.FName,
+                                     ListedEntryIndex(*zip, item)});
+        }
+        run.Zip = zip.get();
+        run.Proven.clear();
+        if (zip)
+            RestoreArchiveItems(run);
     }
     zip.reset();
+    const unsigned restored = run.Restored;
     Log(CopiedText(restored) + " (" + ErrorsText(errorCount_) + ")");
     if (errorCount_ == 0)
         prompts_.ShowInformation(CopiedText(restored));

@@ -12,12 +12,14 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
 #include <memory>
+#include <set>
 
 namespace tx {
 
@@ -168,44 +170,32 @@ private slots:
     }
 
     void pauseHoldsAndStopLeavesNoPartialFile() {
-        // Two gzip copies of the engine; the pause comes while the large one is being
-        // restored. Its bytes do not compress, so its stored form is as large as the file.
-        test::WriteFile(Src + "/big.bin", test::NoiseBytes(size_t(80) << 20, 7), 1700000000);
+        // Two gzip copies of the engine; the pause comes once the large one is being
+        // restored over the user's older copy of it. The large one compresses, so the worker
+        // inflates it (stored blocks would be copied in a blink). The test waits on what the
+        // window shows, not on a time; a machine that restores the whole file before the
+        // window is served again gets another try.
+        test::WriteFile(Src + "/big.bin", test::Text(size_t(64) << 20, 7), 1700000000);
         QCOMPARE(test::EngineBackup(FHome->Below("jobs"), Src, Bk, "gzip"), 0);
         const std::string stored = StoredFolder(Bk, "big.bin");
-        QVERIFY(fs::file_size(stored + "/big.bin.gz") > (size_t(79) << 20));
-        fs::create_directories(Out);
-        auto form = Open({stored + "/a.txt.gz", "big.bin.gz"});
-        SetTarget(*form, Out);
-        auto* bar = form->findChild<QProgressBar*>("pbFile");
-        auto* file = form->findChild<QLabel*>("laFile");
-        bool paused = false;
-        bool held = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, [&] {
-            if (paused || !file->text().contains("big.bin") || fs::exists(Out + "/big.bin"))
-                return;
-            Click(*form, "btPause");
-            paused = true;
-            QTimer::singleShot(300, [&] {
-                const int before = bar->value();
-                QTimer::singleShot(300, [&, before] {
-                    held = bar->value() == before && !fs::exists(Out + "/big.bin");
-                    Click(*form, "btRestore"); // Stop
-                });
-            });
-        });
-        poll.start(0);
-        TSeen seen;
-        Answer(seen, "OK");
-        Answer(seen, "OK");
-        Click(*form, "btRestore");
-        QVERIFY(paused);
-        QVERIFY(held);
-        QVERIFY(!form->Running());
-        QVERIFY(!fs::exists(Out + "/big.bin"));
-        for (const auto& entry : fs::directory_iterator(Out)) // no temporary file is left
-            QCOMPARE(entry.path().filename().string(), std::string("a.txt"));
+        const std::string older = "the user's older big.bin";
+        TPausedRun run;
+        for (int attempt = 0; attempt < 3 && !run.Held; ++attempt) {
+            fs::remove_all(Out);
+            test::WriteFile(Out + "/big.bin", older, 1600000000);
+            run = PauseAndStop({stored + "/a.txt.gz", "big.bin.gz"}, "big.bin", Out + "/big.bin");
+        }
+        QVERIFY(run.Held);
+        QVERIFY2(
+            run.Before >= 0 && run.After >= run.Before && run.After <= run.Before + 1,
+            qPrintable(QString("progress %1 -> %2 while paused").arg(run.Before).arg(run.After)));
+        QCOMPARE(run.WhilePaused, older);
+        QCOMPARE(test::ReadBytes(Out + "/big.bin"), older);
+        std::set<std::string> left; // no temporary file is left
+        for (const auto& entry : fs::directory_iterator(Out))
+            left.insert(entry.path().filename().string());
+        QCOMPARE(left, (std::set<std::string>{"a.txt", "big.bin"}));
+        QCOMPARE(test::ReadBytes(Out + "/a.txt"), test::ReadBytes(Src + "/a.txt"));
     }
 
     void manySmallFilesPauseAndStopBetweenFiles() {
@@ -252,6 +242,56 @@ private slots:
     }
 
 private:
+    struct TPausedRun {
+        bool Held = false; // the run still going two seconds into the pause
+        int Before = -1;   // the progress shown once paused, and a second later
+        int After = -1;
+        std::string WhilePaused; // the destination file's bytes while paused
+    };
+
+    // Restores the arguments over a target with "Always", pauses once the window shows
+    // the file named `large` under way, looks at the progress and at `watched` while the
+    // pause holds, then stops the run.
+    TPausedRun PauseAndStop(const std::vector<std::string>& arguments, const QString& large,
+                            const std::string& watched) {
+        TPausedRun result;
+        auto form = Open(arguments);
+        form->findChild<QRadioButton*>("rbAlways")->setChecked(true);
+        SetTarget(*form, Out);
+        auto* bar = form->findChild<QProgressBar*>("pbFile");
+        auto* file = form->findChild<QLabel*>("laFile");
+        auto shown = [bar] {
+            QCoreApplication::sendPostedEvents(bar, QEvent::MetaCall);
+            return bar->value();
+        };
+        bool paused = false;
+        connect(bar, &QProgressBar::valueChanged, form.get(), [&](int value) {
+            if (paused || value == 0 || value == 100 || !form->Running() ||
+                !file->text().contains(large))
+                return;
+            Click(*form, "btPause");
+            paused = true;
+            // Once the pause is given, the piece of the file under way may still land (half
+            // a MiB, under one percent of the file); after it the progress stands still.
+            QTimer::singleShot(1000, form.get(), [&] {
+                result.Before = shown();
+                QTimer::singleShot(1000, form.get(), [&] {
+                    result.After = shown();
+                    result.WhilePaused = test::ReadBytes(watched);
+                    result.Held = form->Running();
+                    if (form->Running())
+                        Click(*form, "btRestore"); // Stop
+                });
+            });
+        });
+        TSeen seen;
+        Answer(seen, "OK");
+        Answer(seen, "OK");
+        Click(*form, "btRestore");
+        ClearDialogActions();
+        return result;
+    }
+
     static std::string ChangeExt(const std::string& path, const std::string& ext) {
         return fs::path(path).replace_extension(ext).string();
     }

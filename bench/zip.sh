@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Extraction of a zip archive of about 200 MiB in 3,000 files by our reader and by unzip,
-# and of the same tree as an AES-256 archive by our reader and by 7z.
+# and of the same tree as an AES-256 archive by our reader and by 7z; then the plain
+# archive restored by an engine restore job, against unzip.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
@@ -31,4 +32,8 @@ run zip_extract_200MiB_3000_files "$bin/zipbench" x "$work/plain.zip" "$work/out
   unzip -q "$work/plain.zip" -d "$work/out"
 run zip_extract_aes256_200MiB "$bin/zipbench" x "$work/aes.zip" "$work/out" bench -- \
   7z x -y -pbench -o"$work/out" "$work/aes.zip"
+printf '%s\n' "[Restore]" "Source=$work/plain.zip" "DestDir=$work/out" "UnCompress=0" \
+  "ZipArchive=1" "LogFile=0" >"$work/job.rsj"
+run zip_restore_job_200MiB_3000_files env HOME="$work/home" "$bin/tresorix" "$work/job.rsj" -- \
+  unzip -q "$work/plain.zip" -d "$work/out"
 rm -rf "$work"

@@ -2,6 +2,7 @@
 #include "restore/run/RestoreRun.h"
 
 #include "formats/FileErrors.h"
+#include "formats/PathUtils.h"
 #include "formats/SafeFormat.h"
 #include "formats/zip/TZipRead.h"
 #include "platform/Translation.h"
@@ -31,22 +32,24 @@ struct TBatchShape {
 
 // Whether the entry n joins the batch: entries of an unsplit archive, not too large,
 // encrypted only with the password that has decrypted an entry already and all with one
-// key strength, and never into a folder whose name a file of the batch takes.
+// key strength, and never into (or as) a folder whose name a file of the batch takes.
 bool Joins(const TArchiveRun& run, size_t n, const std::string& password, TBatchShape& shape) {
-    if (shape.Entries >= kBatchEntries || shape.Bytes >= kBatchBytes ||
+    if (!run.Zip || shape.Entries >= kBatchEntries || shape.Bytes >= kBatchBytes ||
         run.Zip->NumberOfSegments() > 0)
         return false;
-    const int index = run.Items[n].Index;
-    if (index >= 0) {
-        const TPkHeader& h = run.Zip->Directory()[index].Header;
-        const std::string& name = run.Items[n].Relative;
+    const TArchiveItem& item = run.Items[n];
+    const std::string& name = item.Relative;
+    for (size_t slash = name.find('/'); slash != std::string::npos;
+         slash = name.find('/', slash + 1))
+        if (shape.Files.count(name.substr(0, slash)))
+            return false;
+    if (item.Folder && shape.Files.count(name))
+        return false;
+    if (!item.Folder && item.Index >= 0) {
+        const TPkHeader& h = run.Zip->Directory()[item.Index].Header;
         if (h.IsDir || h.USize > kBatchEntryBytes)
             return false;
-        for (size_t slash = name.find('/'); slash != std::string::npos;
-             slash = name.find('/', slash + 1))
-            if (shape.Files.count(name.substr(0, slash)))
-                return false;
-        if (run.Zip->IsEncrypted(index)) {
+        if (run.Zip->IsEncrypted(item.Index)) {
             if (password.empty() || password != run.Proven ||
                 (shape.KeyMode >= 0 && shape.KeyMode != h.EncMode))
                 return false;
@@ -115,6 +118,10 @@ void TRestoreRun::CountArchiveEntry(TArchiveRun& run, const TArchiveItem& item,
 
 void TRestoreRun::RestoreArchiveEntry(TArchiveRun& run, size_t n) {
     const TArchiveItem& item = run.Items[n];
+    if (item.Folder) {
+        MakeFolder(AddPath(target_, item.Relative));
+        return;
+    }
     prompts_.ShowFile(item.Shown);
     std::string dest;
     if (!BeginArchiveEntry(run, item, dest))
@@ -141,6 +148,10 @@ void TRestoreRun::RestoreArchiveItems(TArchiveRun& run) {
 
 void TRestoreRun::PlanBatchEntry(TArchiveRun& run, size_t n, TBatchEntry& entry) {
     entry.Item = &run.Items[n];
+    if (entry.Item->Folder) {
+        MakeFolder(AddPath(target_, entry.Item->Relative));
+        return;
+    }
     // The checks log into the entry, whose lines wait for its turn.
     auto swapLog = [&] {
         std::swap(log_, entry.Log);
@@ -158,6 +169,8 @@ void TRestoreRun::PlanBatchEntry(TArchiveRun& run, size_t n, TBatchEntry& entry)
 }
 
 void TRestoreRun::SettleBatchEntry(TArchiveRun& run, TBatchEntry& entry, bool stopped) {
+    if (entry.Item->Folder)
+        return;
     prompts_.ShowFile(entry.Item->Shown);
     log_.insert(log_.end(), entry.Log.begin(), entry.Log.end());
     errors_.insert(errors_.end(), entry.Errors.begin(), entry.Errors.end());

@@ -18,10 +18,12 @@ class TZipRead;
 namespace Internal {
 
 // An entry as the run names it: shown in the log, restored to target + Relative, its
-// errors under Head; Index is its place in the directory (-1 when not found).
+// errors under Head; Index is its place in the directory (-1 when not found). A folder
+// of the list is made, in its place, without a word.
 struct TArchiveItem {
     std::string Shown, Relative, Head;
     int Index = -1;
+    bool Folder = false;
 };
 
 struct TArchiveRun {

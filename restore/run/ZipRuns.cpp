@@ -169,21 +169,20 @@ void TRestoreRun::RunZipArchive(TFileTransferList& list, const std::string& targ
             if (!restoring_)
                 break;
         }
-        // The archive's files (and folders) up to the next archive in the list.
+        // The archive's files and folders up to the next archive in the list.
         run.Items.clear();
         for (; i < list.Count() && list.GetFileTransferInfo(i).FType != ftZipName; ++i) {
             const TFileTransferInfo& item = list.GetFileTransferInfo(i);
             if (item.IsSelected && IsDirType(item.FType, true) && StaysInside(item.FDest))
-                MakeFolder(AddPath(target_, item.FDest));
+                run.Items.push_back({{}, item.FDest, {}, -1, true});
             else if (item.IsSelected && item.FType == ftFile && zip)
                 run.Items.push_back({item.FSource, item.FDest,
                                      _("Error restoring file: ") + item.FName,
-                                     ListedEntryIndex(*zip, item)});
+                                     ListedEntryIndex(*zip, item), false});
         }
         run.Zip = zip.get();
         run.Proven.clear();
-        if (zip)
-            RestoreArchiveItems(run);
+        RestoreArchiveItems(run);
     }
     zip.reset();
     const unsigned restored = run.Restored;

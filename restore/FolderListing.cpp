@@ -19,9 +19,16 @@ bool IsDotOrDotDot(const char* name) {
     return name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0));
 }
 
-// Fills in the entry of one name of the open folder; false when it vanished or is neither
-// a file, a folder nor a link. Stats relative to the folder, so no path is built or walked.
-bool StatEntry(int dirFd, TFolderEntry& entry) {
+// The kind the folder tells of an entry; false for kinds the list leaves out.
+bool KindFromFolder(const dirent& e, TFolderEntry& entry) {
+    entry.IsDir = e.d_type == DT_DIR;
+    entry.IsLink = e.d_type == DT_LNK;
+    return e.d_type == DT_REG || entry.IsDir || entry.IsLink;
+}
+
+} // namespace
+
+bool StatFolderEntry(int dirFd, TFolderEntry& entry) {
     struct stat st {};
     if (fstatat(dirFd, entry.Name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
@@ -40,51 +47,102 @@ bool StatEntry(int dirFd, TFolderEntry& entry) {
     return true;
 }
 
-// Stats every entry (large folders on two threads) and drops those StatEntry refuses.
-void StatEntries(int dirFd, std::vector<TFolderEntry>& entries) {
-    std::vector<char> keep(entries.size());
-    const auto statRange = [&](size_t begin, size_t end) {
-        for (size_t i = begin; i < end; ++i)
-            keep[i] = StatEntry(dirFd, entries[i]);
-    };
-    size_t half = entries.size() >= kEntriesForTwoThreads ? entries.size() / 2 : 0;
-    std::thread second;
-    try {
-        if (half > 0)
-            second = std::thread(statRange, half, entries.size());
-    } catch (const std::system_error&) {
-        half = 0; // no thread to be had: this one stats them all
+int ListFolderNames(int dirFd, std::vector<TFolderEntry>& out) {
+    out.clear();
+    const int readFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* d = readFd < 0 ? nullptr : fdopendir(readFd);
+    if (!d) {
+        const int error = errno;
+        if (readFd >= 0)
+            close(readFd);
+        return error;
     }
-    statRange(0, half > 0 ? half : entries.size());
-    if (second.joinable())
-        second.join();
-    size_t kept = 0;
-    for (size_t i = 0; i < entries.size(); ++i)
-        if (keep[i] && kept++ != i)
-            entries[kept - 1] = std::move(entries[i]);
-    entries.resize(kept);
+    while (const dirent* e = readdir(d)) {
+        if (IsDotOrDotDot(e->d_name))
+            continue;
+        TFolderEntry entry{.Name = e->d_name};
+        const bool kept =
+            e->d_type == DT_UNKNOWN ? StatFolderEntry(dirFd, entry) : KindFromFolder(*e, entry);
+        if (kept)
+            out.push_back(std::move(entry));
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end(),
+              [](const TFolderEntry& a, const TFolderEntry& b) { return a.Name < b.Name; });
+    return 0;
 }
 
-} // namespace
+TFolderStatter::TFolderStatter(int dirFd, const std::vector<TFolderEntry>& entries,
+                               TOnBatch onBatch)
+    : FDirFd(dirFd), FEntries(entries), FOnBatch(std::move(onBatch)) {
+    const size_t threads = entries.size() >= kEntriesForTwoThreads ? 2 : 1;
+    try {
+        while (FThreads.size() < threads)
+            FThreads.emplace_back([this] { Run(); });
+    } catch (const std::system_error&) {
+        if (FThreads.empty()) // no thread to be had: the entries are stat-ed here
+            Run();
+    }
+}
+
+TFolderStatter::~TFolderStatter() {
+    FStop = true;
+    Wait();
+    close(FDirFd);
+}
+
+void TFolderStatter::Wait() {
+    for (std::thread& thread : FThreads)
+        if (thread.joinable())
+            thread.join();
+}
+
+void TFolderStatter::Run() {
+    for (;;) {
+        const size_t first = FNext.fetch_add(kBatch);
+        if (first >= FEntries.size() || FStop)
+            return;
+        const size_t end = std::min(first + kBatch, FEntries.size());
+        std::vector<TEntryStat> stats(end - first);
+        for (size_t i = first; i < end; ++i) {
+            TFolderEntry entry{.Name = FEntries[i].Name};
+            stats[i - first] = {.Kept = StatFolderEntry(FDirFd, entry),
+                                .IsDir = entry.IsDir,
+                                .Size = entry.Size,
+                                .MTime = entry.MTime};
+        }
+        FOnBatch(first, std::move(stats));
+    }
+}
 
 int ListFolder(const std::string& dir, std::vector<TFolderEntry>& out) {
     out.clear();
     const int dirFd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd < 0)
         return errno;
-    DIR* d = fdopendir(dirFd);
-    if (!d) {
-        const int error = errno;
+    if (const int error = ListFolderNames(dirFd, out); error != 0) {
         close(dirFd);
         return error;
     }
-    while (const dirent* e = readdir(d))
-        if (!IsDotOrDotDot(e->d_name))
-            out.push_back({.Name = e->d_name});
-    StatEntries(dirfd(d), out);
-    closedir(d);
-    std::sort(out.begin(), out.end(),
-              [](const TFolderEntry& a, const TFolderEntry& b) { return a.Name < b.Name; });
+    std::vector<char> keep(out.size());
+    {
+        // each batch writes only its own entries' sizes and times
+        TFolderStatter statter(dirFd, out, [&](size_t first, std::vector<TEntryStat> stats) {
+            for (size_t i = 0; i < stats.size(); ++i) {
+                TFolderEntry& entry = out[first + i];
+                keep[first + i] = stats[i].Kept;
+                entry.IsDir = stats[i].IsDir;
+                entry.Size = stats[i].Size;
+                entry.MTime = stats[i].MTime;
+            }
+        });
+        statter.Wait();
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (keep[i] && kept++ != i)
+            out[kept - 1] = std::move(out[i]);
+    out.resize(kept);
     return 0;
 }
 

@@ -398,20 +398,19 @@ void TMainForm::FolderChosen(const std::string& path) {
 
 void TMainForm::ListFolderFiles() {
     const std::string path = Folder();
-    std::vector<TFolderEntry> entries;
     std::string archive, inner;
-    const bool inArchive = SplitArchivePath(path, archive, inner);
-    if (inArchive)
+    if (SplitArchivePath(path, archive, inner)) {
+        std::vector<TFolderEntry> entries;
         ListArchiveFolder(archive, inner, entries);
-    else
-        ListFolder(path, entries);
-    if (!inArchive) {
+        FFileModel->SetEntries(std::move(entries), true);
+    } else {
+        FFileModel->ListFiles(path);
         bool gz = false;
-        for (const TFolderEntry& e : entries)
-            gz = gz || (!e.IsDir && (HasExtension(e.Name, "gz") || HasExtension(e.Name, "gze")));
+        for (int row = 0; row < FFileModel->rowCount({}) && !gz; ++row)
+            gz = HasExtension(FFileModel->Entry(row).Name, "gz") ||
+                 HasExtension(FFileModel->Entry(row).Name, "gze");
         cbGz->setChecked(gz);
     }
-    FFileModel->SetEntries(std::move(entries), inArchive);
     lvFolderFiles->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 

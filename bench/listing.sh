@@ -4,7 +4,11 @@
 # 100 folders with an archive of 1,000 files each against `unzip -Z1` of every archive.
 # Two lines per kind: when the first rows were shown, and the whole listing (every row of
 # the shown list produced once), each against the peer's whole listing; the peak is our
-# peak memory.
+# peak memory. The folder shows its names before its sizes and dates, so it has a line for
+# the names shown as well, and its whole listing is set against a second peer that stats
+# every file as the list does: `find -printf '%P %s %T@\n'`. First rows and names shown are
+# our tool's own clock from its start (after Qt's start-up); whole listings are wall times
+# of the processes.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/bench/lib.sh" # measure, ratio, mib
@@ -23,9 +27,10 @@ for d in $(seq -w 1 100); do
 done
 
 # best of three: the fastest run of CMD in SECONDS_TAKEN (its PEAK_KIB beside it); for our
-# tool also the first-rows time it printed (FIRST) and its row count (ROWS)
+# tool also the first-rows and names-shown times it printed (FIRST, NAMES) and its row
+# count (ROWS)
 best() {
-  local b=999999 first=999999 peak=0 i out
+  local b=999999 first=999999 names=999999 peak=0 i out f n
   out=$(mktemp)
   for i in 1 2 3; do
     measure sh -c 'exec "$@" >"$0"' "$out" "$@"
@@ -33,11 +38,13 @@ best() {
       b=$SECONDS_TAKEN
       peak=$PEAK_KIB
     fi
-    read -r ROWS f _ <"$out" || true
+    f='' n=''
+    read -r ROWS f _ n <"$out" || true
     first=$(awk -v a="${f:-999999}" -v b="$first" 'BEGIN { print (a < b) ? a : b }')
+    names=$(awk -v a="${n:-999999}" -v b="$names" 'BEGIN { print (a < b) ? a : b }')
   done
   rm -f "$out"
-  SECONDS_TAKEN=$b PEAK_KIB=$peak FIRST=$first
+  SECONDS_TAKEN=$b PEAK_KIB=$peak FIRST=$first NAMES=$names
 }
 
 for kind in dir zip tree; do
@@ -55,8 +62,17 @@ for kind in dir zip tree; do
       best sh -c 'for z in "$0"/*/backup.zip; do unzip -Z1 "$z"; done' "$work/tree" ;;
   esac
   peer=$SECONDS_TAKEN
+  [ "$kind" = dir ] && best find "$target" -type f -printf '%P %s %T@\n'
+  statpeer=$SECONDS_TAKEN
   best "$bin" "$kind" "$target"
   [ "$ROWS" -eq "$rows" ] || echo "listing_${kind}: $ROWS rows instead of $rows" >&2
-  echo "listing_${kind}_100000_first_rows ${FIRST}s ${peer}s $(ratio "$FIRST" "$peer") $(mib "$PEAK_KIB")MiB"
-  echo "listing_${kind}_100000_whole ${SECONDS_TAKEN}s ${peer}s $(ratio "$SECONDS_TAKEN" "$peer") $(mib "$PEAK_KIB")MiB"
+  peak="$(mib "$PEAK_KIB")MiB"
+  echo "listing_${kind}_100000_first_rows ${FIRST}s ${peer}s $(ratio "$FIRST" "$peer") $peak"
+  if [ "$kind" = dir ]; then
+    echo "listing_dir_100000_names_shown ${NAMES}s ${peer}s $(ratio "$NAMES" "$peer") $peak"
+    echo "listing_dir_100000_whole_with_sizes_dates ${SECONDS_TAKEN}s ${peer}s $(ratio "$SECONDS_TAKEN" "$peer") $peak"
+    echo "listing_dir_100000_whole_with_sizes_dates_vs_find_printf ${SECONDS_TAKEN}s ${statpeer}s $(ratio "$SECONDS_TAKEN" "$statpeer") $peak"
+  else
+    echo "listing_${kind}_100000_whole ${SECONDS_TAKEN}s ${peer}s $(ratio "$SECONDS_TAKEN" "$peer") $peak"
+  fi
 done

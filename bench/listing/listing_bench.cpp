@@ -1,7 +1,8 @@
 // Lists a backup folder (directory mode), a zip archive (zip mode) or the archives of one
 // name in a tree of folders (zip mode, one archive per folder) as the restore window does,
-// in an offscreen view, and prints the seconds until the first rows were shown and until
-// every row had been produced once.
+// in an offscreen view, and prints the row count, the seconds until the first rows were
+// shown, until every row had been produced once with all its columns, and until every row
+// had been produced once with its name (a folder's sizes and dates may still be coming).
 //   tx_bench_listing dir <folder> | zip <archive> | tree <top folder>/<archive name>
 
 #include "restore/FolderListing.h"
@@ -59,17 +60,20 @@ int main(int argc, char* argv[]) {
     const Clock::time_point start = Clock::now();
     int rows = 0;
     double first = 0;
+    double names = 0;
     if (kind == "dir") {
-        std::vector<tx::TFolderEntry> entries;
-        tx::ListFolder(path, entries);
         tx::TFolderFileModel model;
-        model.SetEntries(std::move(entries), false);
+        model.ListFiles(path);
         QTableView view;
         view.setModel(&model);
         view.resize(800, 600);
         view.show();
         QApplication::processEvents();
         first = Since(start);
+        TouchRows(model);
+        names = Since(start);
+        while (!model.StatsComplete())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         rows = TouchRows(model);
     } else {
         TQuietPrompts prompts;
@@ -87,7 +91,8 @@ int main(int argc, char* argv[]) {
         first = Since(start);
         auto* files = view.findChild<QTableView*>("lvFiles");
         rows = TouchRows(*files->model());
+        names = Since(start);
     }
-    std::printf("%d %.3f %.3f\n", rows, first, Since(start));
+    std::printf("%d %.3f %.3f %.3f\n", rows, first, Since(start), names);
     return 0;
 }

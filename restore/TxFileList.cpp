@@ -44,8 +44,8 @@ const std::string& TFileTransferList::Strings(int index) const {
     return Valid(index) ? items_[index].first : empty;
 }
 
-int TFileTransferList::AddItem(const std::string& name, TFileTransferInfo info) {
-    items_.emplace_back(name, std::make_unique<TFileTransferInfo>(std::move(info)));
+int TFileTransferList::AddItem(std::string name, TFileTransferInfo info) {
+    items_.emplace_back(std::move(name), std::make_unique<TFileTransferInfo>(std::move(info)));
     return Count() - 1;
 }
 
@@ -54,9 +54,9 @@ int TFileTransferList::AddItem(const std::string& name, TFileType kind, const st
     return AddItem(name, TFileTransferInfo(kind, source, dest, time, fsize, attr));
 }
 
-int TFileTransferList::AddAndSelectItem(const std::string& name, TFileTransferInfo info) {
+int TFileTransferList::AddAndSelectItem(std::string name, TFileTransferInfo info) {
     info.IsSelected = true;
-    return AddItem(name, std::move(info));
+    return AddItem(std::move(name), std::move(info));
 }
 
 int TFileTransferList::AddAndSelectItem(const std::string& name, TFileType kind,

@@ -59,10 +59,10 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     const std::string& Strings(int index) const;
 
-    int AddItem(const std::string& name, TFileTransferInfo info);
+    int AddItem(std::string name, TFileTransferInfo info);
     int AddItem(const std::string& name, TFileType kind, const std::string& source,
                 const std::string& dest, double time, int64_t fsize, uint32_t attr);
-    int AddAndSelectItem(const std::string& name, TFileTransferInfo info);
+    int AddAndSelectItem(std::string name, TFileTransferInfo info);
     int AddAndSelectItem(const std::string& name, TFileType kind, const std::string& source,
                          const std::string& dest, double time, int64_t fsize, uint32_t attr);
     int AddError(const std::string& msg);

@@ -19,7 +19,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <set>
@@ -119,10 +118,14 @@ private slots:
             QVERIFY(test::RunQtTestFunctionAsNobody(qPrintable(self)));
             return;
         }
-        if (fault == "vanish") // the run is still in their folder when the test pulls them
+        if (fault == "vanish") {
+            // The run restores the large file first in its folder and takes a while over
+            // it: the folder is listed by then, and the test pulls the others meanwhile.
+            test::WriteFile(Src + "/many/0large.txt", test::Text(64 << 20, 9), 1700000500);
             for (int i = 0; i < 600; ++i)
                 test::WriteFile(Src + "/many/f" + std::to_string(1000 + i) + ".txt",
                                 test::Text(200, 10 + i), 1700000500);
+        }
         QCOMPARE(test::EngineBackup(FHome->Below("jobs"), Src, FHome->Below("bk"), "gzip"), 0);
         const std::string stored = test::StoredFolder(FHome->Below("bk"), "a.txt");
         // The files the fault must leave out, and the destination's own files that must
@@ -156,18 +159,13 @@ private slots:
         if (fault == "vanish") {
             auto* file = form->findChild<QLabel*>("laFile");
             connect(&poll, &QTimer::timeout, [&, file] {
-                if (!pulled.empty() || file->text().isEmpty())
-                    return;
-                // Once the run is inside the folder "many", the copies it has not come
-                // to yet go; the run waits while this runs, and a file in the middle of
-                // its restore keeps its source open.
-                const std::set<std::string> done = FilesBelow(Out);
-                if (std::none_of(done.begin(), done.end(),
-                                 [](const std::string& name) { return name.starts_with("many/"); }))
+                // While the run restores the large file of the folder "many", the copies
+                // it has not come to yet go.
+                if (!pulled.empty() || !file->text().contains("0large"))
                     return;
                 for (const std::string& copy : FilesBelow(stored + "/many")) {
                     const std::string name = "many/" + fs::path(copy).replace_extension().string();
-                    if (!done.count(name) && fs::remove(stored + "/" + name + ".gz"))
+                    if (!name.starts_with("many/0large") && fs::remove(stored + "/" + name + ".gz"))
                         pulled.insert(name);
                 }
             });

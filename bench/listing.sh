@@ -6,9 +6,10 @@
 # the shown list produced once), each against the peer's whole listing; the peak is our
 # peak memory. The folder shows its names before its sizes and dates, so it has a line for
 # the names shown as well, and its whole listing is set against a second peer that stats
-# every file as the list does: `find -printf '%P %s %T@\n'`. First rows and names shown are
-# our tool's own clock from its start (after Qt's start-up); whole listings are wall times
-# of the processes.
+# every file as the list does: `find -printf '%P %s %T@\n'`; the archive's whole listing is
+# also set against `unzip -Z`, which lists sizes and dates beside the names as ours does.
+# First rows and names shown are our tool's own clock from its start (after Qt's
+# start-up); whole listings are wall times of the processes.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/bench/lib.sh" # measure, ratio, mib
@@ -63,6 +64,7 @@ for kind in dir zip tree; do
   esac
   peer=$SECONDS_TAKEN
   [ "$kind" = dir ] && best find "$target" -type f -printf '%P %s %T@\n'
+  [ "$kind" = zip ] && best unzip -Z "$target"
   statpeer=$SECONDS_TAKEN
   best "$bin" "$kind" "$target"
   [ "$ROWS" -eq "$rows" ] || echo "listing_${kind}: $ROWS rows instead of $rows" >&2
@@ -75,4 +77,7 @@ for kind in dir zip tree; do
   else
     echo "listing_${kind}_100000_whole ${SECONDS_TAKEN}s ${peer}s $(ratio "$SECONDS_TAKEN" "$peer") $peak"
   fi
+  [ "$kind" = zip ] &&
+    echo "listing_zip_100000_whole_vs_zipinfo ${SECONDS_TAKEN}s ${statpeer}s $(ratio "$SECONDS_TAKEN" "$statpeer") $peak"
+  true
 done

@@ -9,11 +9,11 @@
 
 namespace tx {
 
-inline QDateTime ToQDateTime(double value, Qt::TimeSpec spec = Qt::LocalTime) {
+inline QDateTime ToQDateTime(double value, Qt::TimeSpec zone = Qt::LocalTime) {
     const double days = std::floor(value);
     const auto msecs = static_cast<int>(std::llround((value - days) * 86400000.0));
     return QDateTime(QDate(1899, 12, 30).addDays(static_cast<qint64>(days)),
-                     QTime::fromMSecsSinceStartOfDay(std::min(msecs, 86399999)), spec);
+                     QTime::fromMSecsSinceStartOfDay(std::min(msecs, 86399999)), zone);
 }
 
 inline double FromQDate(const QDate& date) {

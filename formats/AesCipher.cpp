@@ -7,7 +7,7 @@
 #define OPENSSL_SUPPRESS_DEPRECATED
 
 #include "formats/AesLib.h"
-#include "formats/Sha1Lanes.h"
+#include "formats/Pbkdf2.h"
 
 #include <openssl/core_names.h>
 #include <openssl/crypto.h>
@@ -104,8 +104,6 @@ size_t SaltLength(int KeyMode) {
 
 namespace {
 
-constexpr size_t MaxLanes = 4; // PBKDF2 output blocks iterated side by side
-
 Internal::TSha1Words Words(const SHA_CTX& c) {
     return {{c.h0, c.h1, c.h2, c.h3, c.h4}};
 }
@@ -124,113 +122,100 @@ void ToBytes(const Internal::TSha1Words& w, unsigned char* digest) {
             digest[4 * i + b] = static_cast<unsigned char>(w.h[i] >> (24 - 8 * b));
 }
 
-// The SHA-1 state after one more block, as a digest; work holds the state (only its
-// chaining values are used by the block function).
-void Sha1Block(const SHA_CTX& start, SHA_CTX& work, const unsigned char* block,
-               unsigned char* digest) {
-    work.h0 = start.h0;
-    work.h1 = start.h1;
-    work.h2 = start.h2;
-    work.h3 = start.h3;
-    work.h4 = start.h4;
-    SHA1_Transform(&work, block);
-    ToBytes(Words(work), digest);
-}
-
-// The iterations of one PBKDF2 output block through the library's block function: T
-// holds the first HMAC value on entry and the XOR of all of them on return.
-void IterateChain(const SHA_CTX& inner, const SHA_CTX& outer, Internal::TSha1Words& T,
-                  unsigned Iterations) {
-    // A 20-byte message after the 64-byte pad, padded to one block: 0x80, zeros and the
-    // length of 84 bytes in bits.
-    unsigned char padded[SHA_CBLOCK] = {};
-    padded[Sha1Size] = 0x80;
-    padded[SHA_CBLOCK - 2] = (84 * 8) >> 8;
-    padded[SHA_CBLOCK - 1] = (84 * 8) & 0xFF;
-    unsigned char u[Sha1Size], t[Sha1Size];
-    ToBytes(T, u);
-    std::memcpy(t, u, Sha1Size);
-    SHA_CTX work = inner;
-    for (unsigned i = 1; i < Iterations; ++i) {
-        std::memcpy(padded, u, Sha1Size);
-        Sha1Block(inner, work, padded, u);
-        std::memcpy(padded, u, Sha1Size);
-        Sha1Block(outer, work, padded, u);
-        for (size_t k = 0; k < Sha1Size; ++k)
-            t[k] ^= u[k];
+// The SHA-1 states after the password's inner and outer HMAC pads.
+struct THmacPads {
+    explicit THmacPads(std::string_view Password) {
+        unsigned char key[SHA_CBLOCK] = {};
+        if (Password.size() > SHA_CBLOCK)
+            SHA1(reinterpret_cast<const unsigned char*>(Password.data()), Password.size(), key);
+        else
+            std::memcpy(key, Password.data(), Password.size());
+        unsigned char pad[SHA_CBLOCK];
+        Start(inner, key, pad, 0x36);
+        Start(outer, key, pad, 0x5C);
+        OPENSSL_cleanse(key, sizeof key);
+        OPENSSL_cleanse(pad, sizeof pad);
     }
-    T = FromBytes(t);
-    OPENSSL_cleanse(padded, sizeof padded);
-    OPENSSL_cleanse(u, sizeof u);
-    OPENSSL_cleanse(t, sizeof t);
-    OPENSSL_cleanse(&work, sizeof work);
-}
+    ~THmacPads() {
+        OPENSSL_cleanse(&inner, sizeof inner);
+        OPENSSL_cleanse(&outer, sizeof outer);
+    }
+    THmacPads(const THmacPads&) = delete;
+    THmacPads& operator=(const THmacPads&) = delete;
 
-} // namespace
+    static void Start(SHA_CTX& c, const unsigned char* key, unsigned char* pad, unsigned char x) {
+        SHA1_Init(&c);
+        for (size_t i = 0; i < SHA_CBLOCK; ++i)
+            pad[i] = key[i] ^ x;
+        SHA1_Update(&c, pad, SHA_CBLOCK);
+    }
 
-// HMAC-SHA1 with the pad states computed once: every PBKDF2 iteration then costs two
-// SHA-1 blocks (zip archives derive keys for each entry, thousands per archive).
-std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view Password, std::string_view Salt,
-                                    unsigned Iterations, size_t Length) {
-    unsigned char key[SHA_CBLOCK] = {};
-    if (Password.size() > SHA_CBLOCK)
-        SHA1(reinterpret_cast<const unsigned char*>(Password.data()), Password.size(), key);
-    else
-        std::memcpy(key, Password.data(), Password.size());
-    SHA_CTX inner, outer;
-    unsigned char pad[SHA_CBLOCK];
-    SHA1_Init(&inner);
-    for (size_t i = 0; i < SHA_CBLOCK; ++i)
-        pad[i] = key[i] ^ 0x36;
-    SHA1_Update(&inner, pad, SHA_CBLOCK);
-    SHA1_Init(&outer);
-    for (size_t i = 0; i < SHA_CBLOCK; ++i)
-        pad[i] = key[i] ^ 0x5C;
-    SHA1_Update(&outer, pad, SHA_CBLOCK);
-    auto hmac = [&](const unsigned char* data, size_t len, const unsigned char* tail,
-                    size_t tailLen, unsigned char* digest) {
+    // The first HMAC value of output block Index (from 1) for Salt.
+    Internal::TSha1Words First(std::string_view Salt, uint32_t Index) const {
+        const unsigned char index[4] = {
+            static_cast<unsigned char>(Index >> 24), static_cast<unsigned char>(Index >> 16),
+            static_cast<unsigned char>(Index >> 8), static_cast<unsigned char>(Index)};
+        unsigned char digest[Sha1Size];
         SHA_CTX c = inner;
-        SHA1_Update(&c, data, len);
-        SHA1_Update(&c, tail, tailLen);
+        SHA1_Update(&c, Salt.data(), Salt.size());
+        SHA1_Update(&c, index, sizeof index);
         SHA1_Final(digest, &c);
         c = outer;
         SHA1_Update(&c, digest, Sha1Size);
         SHA1_Final(digest, &c);
+        const Internal::TSha1Words w = FromBytes(digest);
         OPENSSL_cleanse(&c, sizeof c);
-    };
-    std::vector<uint8_t> out(Length);
-    const Internal::TSha1Words innerWords = Words(inner), outerWords = Words(outer);
-    const size_t blocks = (Length + Sha1Size - 1) / Sha1Size;
-    unsigned char u[Sha1Size];
-    Internal::TSha1Words t[MaxLanes];
-    for (size_t first = 0; first < blocks; first += MaxLanes) {
-        const size_t count = std::min(MaxLanes, blocks - first);
-        for (size_t l = 0; l < count; ++l) {
-            const uint32_t block = static_cast<uint32_t>(first + l + 1);
-            const unsigned char index[4] = {
-                static_cast<unsigned char>(block >> 24), static_cast<unsigned char>(block >> 16),
-                static_cast<unsigned char>(block >> 8), static_cast<unsigned char>(block)};
-            hmac(reinterpret_cast<const unsigned char*>(Salt.data()), Salt.size(), index, 4, u);
-            t[l] = FromBytes(u);
-        }
-        if (Internal::HaveSha1Lanes())
-            Internal::Pbkdf2Sha1Lanes(innerWords, outerWords, t, count, Iterations);
-        else
-            for (size_t l = 0; l < count; ++l)
-                IterateChain(inner, outer, t[l], Iterations);
-        for (size_t l = 0; l < count; ++l) {
-            const size_t at = (first + l) * Sha1Size;
-            ToBytes(t[l], u);
-            std::memcpy(out.data() + at, u, std::min(Sha1Size, Length - at));
-        }
+        OPENSSL_cleanse(digest, sizeof digest);
+        return w;
     }
-    OPENSSL_cleanse(key, sizeof key);
-    OPENSSL_cleanse(pad, sizeof pad);
-    OPENSSL_cleanse(u, sizeof u);
-    OPENSSL_cleanse(t, sizeof t);
-    OPENSSL_cleanse(&inner, sizeof inner);
-    OPENSSL_cleanse(&outer, sizeof outer);
-    return out;
+
+    SHA_CTX inner, outer;
+};
+
+} // namespace
+
+// HMAC-SHA1 with the pad states computed once: every PBKDF2 iteration then costs two
+// SHA-1 blocks, and the chains of all output blocks of all salts are iterated together.
+std::vector<std::vector<uint8_t>> Pbkdf2HmacSha1Batch(std::string_view Password,
+                                                      const std::vector<std::string_view>& Salts,
+                                                      unsigned Iterations, size_t Length,
+                                                      std::optional<Internal::TSha1Engine> Engine) {
+    const THmacPads pads(Password);
+    const size_t blocks = (Length + Sha1Size - 1) / Sha1Size;
+    std::vector<Internal::TSha1Words> chains;
+    chains.reserve(Salts.size() * blocks);
+    for (std::string_view salt : Salts)
+        for (size_t b = 0; b < blocks; ++b)
+            chains.push_back(pads.First(salt, static_cast<uint32_t>(b + 1)));
+    const Internal::TSha1Words inner = Words(pads.inner), outer = Words(pads.outer);
+    if (Engine)
+        Internal::Pbkdf2Sha1Chains(*Engine, inner, outer, chains.data(), chains.size(), Iterations);
+    else
+        Internal::Pbkdf2Sha1Chains(inner, outer, chains.data(), chains.size(), Iterations);
+    std::vector<std::vector<uint8_t>> keys(Salts.size(), std::vector<uint8_t>(Length));
+    unsigned char digest[Sha1Size];
+    for (size_t k = 0; k < keys.size(); ++k)
+        for (size_t b = 0; b < blocks; ++b) {
+            ToBytes(chains[k * blocks + b], digest);
+            std::memcpy(keys[k].data() + b * Sha1Size, digest,
+                        std::min(Sha1Size, Length - b * Sha1Size));
+        }
+    OPENSSL_cleanse(digest, sizeof digest);
+    OPENSSL_cleanse(chains.data(), chains.size() * sizeof(Internal::TSha1Words));
+    return keys;
+}
+
+std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view Password, std::string_view Salt,
+                                    unsigned Iterations, size_t Length) {
+    return std::move(Pbkdf2HmacSha1Batch(Password, {Salt}, Iterations, Length).front());
+}
+
+size_t Pbkdf2BatchSize(size_t Length) {
+    const size_t blocks = std::max<size_t>(1, (Length + Sha1Size - 1) / Sha1Size);
+    if (Internal::HaveSha1Engine(Internal::TSha1Engine::Avx512))
+        return std::max<size_t>(1, Internal::Sha1Avx512Lanes / blocks);
+    // The SHA instructions run chains in pairs.
+    return blocks % 2 == 0 ? 1 : 2;
 }
 
 TFCryptContext::TFCryptContext()

@@ -1,7 +1,9 @@
 #pragma once
-// The iterations of PBKDF2-HMAC-SHA1 on the processor's SHA instructions, several output
-// blocks at once: each iteration is two dependent SHA-1 blocks, so one chain alone leaves
-// the SHA unit waiting; independent chains side by side fill it.
+// The iterations of PBKDF2-HMAC-SHA1, many chains at once. Each iteration is two
+// dependent SHA-1 blocks, so one chain alone leaves the processor waiting; independent
+// chains (the output blocks of one key, or the keys of several salts with the same
+// password, which share the pad states) run side by side: two at a time on the SHA
+// instructions, sixteen at a time in the lanes of the AVX-512 registers.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,13 +15,25 @@ struct TSha1Words {
     uint32_t h[5];
 };
 
-// True when this processor has the SHA instructions.
-bool HaveSha1Lanes();
+// The ways of running the chains; Portable runs everywhere.
+enum class TSha1Engine { Portable, ShaNi, Avx512 };
+
+constexpr size_t Sha1Avx512Lanes = 16;
+
+// True when this processor can run Engine.
+bool HaveSha1Engine(TSha1Engine Engine);
 
 // For each of Count chains i: from the first HMAC value in T[i], Iterations - 1 times
-// U = HMAC(U) with the given pad states, each U XORed into T[i]. Only when
-// HaveSha1Lanes().
-void Pbkdf2Sha1Lanes(const TSha1Words& Inner, const TSha1Words& Outer, TSha1Words* T, size_t Count,
-                     unsigned Iterations);
+// U = HMAC(U) with the given pad states, each U XORed into T[i]. Engine must be one
+// HaveSha1Engine accepts.
+void Pbkdf2Sha1Chains(TSha1Engine Engine, const TSha1Words& Inner, const TSha1Words& Outer,
+                      TSha1Words* T, size_t Count, unsigned Iterations);
+// The same on the fastest engines this processor has for Count chains.
+void Pbkdf2Sha1Chains(const TSha1Words& Inner, const TSha1Words& Outer, TSha1Words* T, size_t Count,
+                      unsigned Iterations);
+
+// Up to Sha1Avx512Lanes chains; only when HaveSha1Engine(TSha1Engine::Avx512).
+void Pbkdf2Sha1Avx512(const TSha1Words& Inner, const TSha1Words& Outer, TSha1Words* T, size_t Count,
+                      unsigned Iterations);
 
 } // namespace tx::Internal

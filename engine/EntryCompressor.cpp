@@ -83,8 +83,10 @@ TEntryCompressor::TEntryCompressor(const std::vector<const TCopyTask*>& tasks,
     : FTasks(tasks), FDeflate(std::move(deflate)), FStop(stop) {
     for (unsigned t = 0; t < std::max(1u, threads); ++t) {
         FTools.push_back(std::make_unique<TWorkerTools>());
-        if (cipher)
+        if (cipher) {
             FTools.back()->Cipher = cipher->Copy();
+            FTools.back()->Cipher->SetDeriveAhead(true);
+        }
     }
     for (auto& tools : FTools)
         FThreads.emplace_back([this, &tools] { Work(*tools); });

@@ -6,8 +6,8 @@
 // error and never as a short entry. Memory stays bounded: small files go into memory,
 // large ones into an unnamed temporary file, and readers wait while too much finished
 // data is waiting for the writer. A stop ends the reading within a buffer. Given a cipher,
-// every thread encrypts with a copy of its own (keys derived anew for each entry), so the
-// writer only copies bytes.
+// every thread encrypts with a copy of its own (a fresh salt and key for each entry, the
+// keys of several entries derived in one batch), so the writer only copies bytes.
 
 #include "engine/CopyPlan.h"
 #include "formats/Streams.h"

@@ -26,7 +26,6 @@ namespace {
 
 constexpr size_t AesBlock = 16;
 constexpr size_t KeyStreamBatch = 16 * 1024; // bytes of key stream made per AES call
-constexpr unsigned KeyIterations = 1000;
 constexpr size_t Sha1Size = 20;
 
 const EVP_CIPHER* EcbCipher(int KeyMode) {
@@ -100,6 +99,10 @@ size_t KeyLength(int KeyMode) {
 
 size_t SaltLength(int KeyMode) {
     return KeyLength(KeyMode) / 2;
+}
+
+size_t KeyMaterialLength(int KeyMode) {
+    return KeyLength(KeyMode) == 0 ? 0 : 2 * KeyLength(KeyMode) + PasswordCheckSize;
 }
 
 namespace {
@@ -228,23 +231,31 @@ TFCryptContext::~TFCryptContext() {
 bool TFCryptContext::Init(std::string_view Password, int KeyMode, const uint8_t* Salt,
                           size_t SaltLen, std::array<uint8_t, PasswordCheckSize>& PwdCheck) {
     ready_ = false;
-    const size_t keyLen = KeyLength(KeyMode);
-    if (keyLen == 0 || Password.size() > MaxPasswordLength || SaltLen != SaltLength(KeyMode))
+    if (KeyLength(KeyMode) == 0 || Password.size() > MaxPasswordLength ||
+        SaltLen != SaltLength(KeyMode))
         return false;
     std::vector<uint8_t> material =
         Pbkdf2HmacSha1(Password, std::string_view(reinterpret_cast<const char*>(Salt), SaltLen),
-                       KeyIterations, 2 * keyLen + PasswordCheckSize);
-    if (material.empty())
+                       KeyIterations, KeyMaterialLength(KeyMode));
+    const bool ok = Start(KeyMode, material, PwdCheck);
+    OPENSSL_cleanse(material.data(), material.size());
+    return ok;
+}
+
+bool TFCryptContext::Start(int KeyMode, const std::vector<uint8_t>& Material,
+                           std::array<uint8_t, PasswordCheckSize>& PwdCheck) {
+    ready_ = false;
+    const size_t keyLen = KeyLength(KeyMode);
+    if (keyLen == 0 || Material.size() != KeyMaterialLength(KeyMode))
         return false;
     const OSSL_PARAM params[] = {
         OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>("SHA1"), 0),
         OSSL_PARAM_construct_end()};
-    const bool ok = EVP_EncryptInit_ex(state_->aes, EcbCipher(KeyMode), nullptr, material.data(),
+    const bool ok = EVP_EncryptInit_ex(state_->aes, EcbCipher(KeyMode), nullptr, Material.data(),
                                        nullptr) == 1 &&
                     EVP_CIPHER_CTX_set_padding(state_->aes, 0) == 1 &&
-                    EVP_MAC_init(state_->hmac, material.data() + keyLen, keyLen, params) == 1;
-    std::copy_n(material.data() + 2 * keyLen, PasswordCheckSize, PwdCheck.begin());
-    OPENSSL_cleanse(material.data(), material.size());
+                    EVP_MAC_init(state_->hmac, Material.data() + keyLen, keyLen, params) == 1;
+    std::copy_n(Material.data() + 2 * keyLen, PasswordCheckSize, PwdCheck.begin());
     counter_ = 0;
     keyLen_ = 0;
     keyPos_ = 0;

@@ -1,7 +1,6 @@
 #include "formats/AesLib.h"
 
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 
 #include <algorithm>
 #include <exception>
@@ -80,9 +79,10 @@ bool TEncryption::WriteHeader(TStream& sDest) {
     uint8_t header[MaxSaltLength + PasswordCheckSize];
     const size_t saltLen = SaltLength(FMode);
     std::array<uint8_t, PasswordCheckSize> check{};
-    if (RAND_bytes(header, static_cast<int>(saltLen)) != 1 ||
-        !FCryptCtx.Init(FPwd, FMode, header, saltLen, check))
+    TStreamKey key;
+    if (!StartWriting(key, check))
         return false;
+    std::copy_n(key.Salt.begin(), saltLen, header);
     std::copy(check.begin(), check.end(), header + saltLen);
     return WriteAll(sDest, header, saltLen + PasswordCheckSize);
 }
@@ -101,8 +101,7 @@ bool TEncryption::ReadHeader(TStream& sSource) {
     const size_t saltLen = SaltLength(FMode);
     std::array<uint8_t, PasswordCheckSize> expected{};
     std::array<uint8_t, PasswordCheckSize> stored{};
-    return ReadAll(sSource, salt, saltLen) &&
-           FCryptCtx.Init(FPwd, FMode, salt, saltLen, expected) &&
+    return ReadAll(sSource, salt, saltLen) && StartReading(salt, expected) &&
            ReadAll(sSource, stored.data(), stored.size()) &&
            CRYPTO_memcmp(expected.data(), stored.data(), stored.size()) == 0;
 }

@@ -37,9 +37,31 @@ constexpr size_t MaxPasswordLength = 128;
 constexpr size_t MaxSaltLength = 16;
 constexpr size_t PasswordCheckSize = 2;
 constexpr size_t AuthCodeSize = 10;
+constexpr unsigned KeyIterations = 1000; // of PBKDF2
 
 size_t KeyLength(int KeyMode);  // 16, 24 or 32 bytes; 0 for an invalid mode
 size_t SaltLength(int KeyMode); // 8, 12 or 16 bytes; 0 for an invalid mode
+// What PBKDF2 derives for a stream: AES key, HMAC key and password check.
+size_t KeyMaterialLength(int KeyMode);
+
+// The salt of a stream and the key material derived from it for a key mode; the material
+// is wiped when the object goes.
+struct TStreamKey {
+    TStreamKey() = default;
+    ~TStreamKey();
+    TStreamKey(TStreamKey&&) = default;
+    TStreamKey& operator=(TStreamKey&&) = default;
+
+    int KeyMode = 0;
+    std::array<uint8_t, MaxSaltLength> Salt{};
+    std::vector<uint8_t> Material;
+};
+
+// The keys of streams with the given salts (each SaltLength(KeyMode) bytes), derived in
+// one batch.
+std::vector<TStreamKey>
+DeriveStreamKeys(std::string_view Password, int KeyMode,
+                 const std::vector<std::array<uint8_t, MaxSaltLength>>& Salts);
 
 // PBKDF2 (RFC 2898) with HMAC-SHA1; empty when the library fails.
 std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view Password, std::string_view Salt,
@@ -63,6 +85,9 @@ public:
     // success PwdCheck holds the 2-byte password check.
     bool Init(std::string_view Password, int KeyMode, const uint8_t* Salt, size_t SaltLen,
               std::array<uint8_t, PasswordCheckSize>& PwdCheck);
+    // The same from key material derived already (KeyMaterialLength(KeyMode) bytes).
+    bool Start(int KeyMode, const std::vector<uint8_t>& Material,
+               std::array<uint8_t, PasswordCheckSize>& PwdCheck);
     // Counter-mode XOR of Len bytes in place; the key-stream position carries over.
     // Crypt, CryptTo, Authenticate and FinishAuth throw std::logic_error before a
     // successful Init. The cipher and the HMAC keep separate states: one thread may run
@@ -131,6 +156,14 @@ public:
     // Draws a fresh salt, derives the keys and writes salt and password check.
     // False when writing failed.
     bool WriteHeader(TStream& sDest);
+    // With On, the salts and keys of the next streams this object writes are drawn and
+    // derived in batches that fill the processor's vector lanes (a batch costs little more
+    // than one key); each salt is still fresh and used once. For objects that write many
+    // streams.
+    void SetDeriveAhead(bool On) { FDeriveAhead = On; }
+    // Derives the keys for streams that will be read with these salts (of the current key
+    // mode's length) in one batch; ReadHeader takes a key from here when its salt matches.
+    void DeriveReadKeys(const std::vector<std::array<uint8_t, MaxSaltLength>>& Salts);
     // Encrypts in place and authenticates the ciphertext; any length, in any pieces.
     void EncryptBlock(uint8_t* Buffer, size_t BLen);
     // Writes the 10-byte authentication code; false when writing failed.
@@ -169,8 +202,15 @@ public:
 private:
     void WaitIfPaused() const;
     void Progress(TFileAction AAction, int64_t ACount, bool SpeedLimit) const;
+    // Starts a stream to be written: FCryptCtx gets the next key, Key its salt.
+    bool StartWriting(TStreamKey& Key, std::array<uint8_t, PasswordCheckSize>& PwdCheck);
+    // Starts a stream to be read with Salt, from a key derived ahead when there is one.
+    bool StartReading(const uint8_t* Salt, std::array<uint8_t, PasswordCheckSize>& PwdCheck);
 
     TFileProgressEvent FOnProgress;
+    bool FDeriveAhead = false;
+    std::vector<TStreamKey> FWriteKeys; // drawn ahead, for no other use than writing
+    std::vector<TStreamKey> FReadKeys;  // for the salts of streams still to be read
 };
 
 // The encrypted copy of a file (".enc"): the header below, then one encrypted stream up to

@@ -248,7 +248,9 @@ struct TChunkDeflate::TJob {
 };
 
 unsigned TChunkDeflate::DefaultThreads() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    // Asked once: the library reads the count from a file each time.
+    static const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+    return threads;
 }
 
 TChunkDeflate::TChunkDeflate(int level, TSink sink, unsigned threads)

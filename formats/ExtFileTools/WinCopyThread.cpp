@@ -1,5 +1,7 @@
 #include "formats/ExtFileTools/WinCopyThread.h"
 
+#include <cerrno>
+
 namespace tx {
 
 TWinCopyThread::TWinCopyThread(std::string ASourceName, std::string ADestName,
@@ -52,9 +54,9 @@ uint32_t TWinCopyThread::EncryptedCopy() {
     return FinishFile();
 }
 
-uint32_t TWinCopyThread::WriteRecord(const std::string& record) {
+uint32_t TWinCopyThread::WriteRecord(TStream& dest, const std::string& record) {
     try {
-        if (sDest->Write(record.data(), record.size()) == record.size())
+        if (dest.Write(record.data(), record.size()) == record.size())
             return 0;
     } catch (const EStreamError& e) {
         SetSysError(e.ErrorCode);
@@ -63,6 +65,36 @@ uint32_t TWinCopyThread::WriteRecord(const std::string& record) {
 }
 
 uint32_t TWinCopyThread::WriteZipCopy(bool compress) {
+    if (SourceFileData.FileSize > kZipCopyInMemory)
+        return WriteZipCopy(compress, *sDest);
+    // A small copy is put together in memory and written at once: one write instead of
+    // a header, the data, the header again, the directory and the end record.
+    TMemoryStream copy;
+    if (uint32_t rc = WriteZipCopy(compress, copy))
+        return rc;
+    return WriteWhole(copy.Data());
+}
+
+uint32_t TWinCopyThread::WriteWhole(const std::vector<uint8_t>& copy) {
+    size_t written = 0;
+    try {
+        written = sDest->Write(copy.data(), copy.size());
+    } catch (const EStreamError& e) {
+        SetSysError(e.ErrorCode);
+        return esError | ekWrite;
+    }
+    if (written == copy.size())
+        return 0;
+    // Told as a copy written piece by piece tells it: the disk ran full in the data, or a
+    // record could not be written.
+    auto at = static_cast<int64_t>(written);
+    if (at < FDataStart || at >= FDataStart + CTotal)
+        return esError | ekWrite;
+    SetSysError(ENOSPC);
+    return esError | ekDiskFull;
+}
+
+uint32_t TWinCopyThread::WriteZipCopy(bool compress, TStream& dest) {
     int64_t size = SourceFileData.FileSize;
     TZipCopyEntry entry;
     entry.Zip64 = static_cast<uint64_t>(size) > kZipCopyZip64Threshold;
@@ -70,39 +102,39 @@ uint32_t TWinCopyThread::WriteZipCopy(bool compress) {
     SetZipCopyName(entry, FName);
     entry.DosTime = UnixToDosDateTime(FileTimeToUnix(SourceFileData.TimeStamps.LastWriteTime));
     entry.ExternalAttributes = SourceFileData.FileAttr;
-    if (uint32_t rc = WriteRecord(ZipCopyLocalHeader(entry)))
+    if (uint32_t rc = WriteRecord(dest, ZipCopyLocalHeader(entry)))
         return rc;
-    int64_t dataStart = sDest->Position();
+    FDataStart = dest.Position();
     uint32_t rc = 0;
     if (entry.Method == 8) {
         ReportProgress(acCompress, false, -size);
-        rc = DeflateStream(*sSource, *sDest, nullptr);
+        rc = DeflateStream(*sSource, dest, nullptr);
     } else {
         ReportProgress(acCopy, false, -size);
-        rc = CopyBlocks(*sSource, sDest, true, size);
+        rc = CopyBlocks(*sSource, &dest, true, size);
     }
     if (rc != 0)
         return rc;
     if (UTotal != size)
         return esError | ekRead;
-    int64_t dataEnd = sDest->Position();
-    CTotal = dataEnd - dataStart;
+    int64_t dataEnd = dest.Position();
+    CTotal = dataEnd - FDataStart;
     entry.Crc = FCrc;
     entry.UncompressedSize = static_cast<uint64_t>(UTotal);
     entry.CompressedSize = static_cast<uint64_t>(CTotal);
     try {
-        sDest->SetPosition(0);
-        if ((rc = WriteRecord(ZipCopyLocalHeader(entry))) != 0)
+        dest.SetPosition(0);
+        if ((rc = WriteRecord(dest, ZipCopyLocalHeader(entry))) != 0)
             return rc;
-        sDest->SetPosition(dataEnd);
+        dest.SetPosition(dataEnd);
     } catch (const EStreamError& e) {
         SetSysError(e.ErrorCode);
         return esError | ekWrite;
     }
     std::string central = ZipCopyCentralHeader(entry);
-    if ((rc = WriteRecord(central)) != 0)
+    if ((rc = WriteRecord(dest, central)) != 0)
         return rc;
-    return WriteRecord(ZipCopyEndRecords(static_cast<uint64_t>(dataEnd), central.size()));
+    return WriteRecord(dest, ZipCopyEndRecords(static_cast<uint64_t>(dataEnd), central.size()));
 }
 
 } // namespace tx

@@ -7,6 +7,7 @@
 #include "formats/ExtFileTools/ZipCopyRecords.h"
 
 #include <initializer_list>
+#include <vector>
 
 namespace tx {
 
@@ -38,6 +39,9 @@ private:
     uint32_t bits_ = 0;
 };
 
+// Zip copies of files up to this size are put together in memory and written at once.
+constexpr int64_t kZipCopyInMemory = 1 << 20;
+
 class TWinCopyThread : public TGZipThread {
 public:
     TWinCopyThread(std::string ASourceName, std::string ADestName, TEncryption* AEncryption,
@@ -47,12 +51,18 @@ protected:
     uint32_t Execute() override;
     // Writes the open source as the one entry of a zip archive into the destination.
     uint32_t WriteZipCopy(bool compress);
+    // The same into dest, from its start.
+    uint32_t WriteZipCopy(bool compress, TStream& dest);
 
     bool FZipCompress = false;
 
 private:
     uint32_t EncryptedCopy();
-    uint32_t WriteRecord(const std::string& record);
+    uint32_t WriteRecord(TStream& dest, const std::string& record);
+    // Writes a copy put together in memory to the destination at once.
+    uint32_t WriteWhole(const std::vector<uint8_t>& copy);
+
+    int64_t FDataStart = 0; // where the entry's data begins in the copy
 };
 
 } // namespace tx

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -161,9 +162,12 @@ public:
     // than one key); each salt is still fresh and used once. For objects that write many
     // streams.
     void SetDeriveAhead(bool On) { FDeriveAhead = On; }
-    // Derives the keys for streams that will be read with these salts (of the current key
-    // mode's length) in one batch; ReadHeader takes a key from here when its salt matches.
-    void DeriveReadKeys(const std::vector<std::array<uint8_t, MaxSaltLength>>& Salts);
+    // The keys of streams with these salts and key modes, each mode's in one batch (the
+    // Material of each is filled in).
+    std::vector<TStreamKey> DeriveKeys(std::vector<TStreamKey> Keys) const;
+    // A key derived ahead for the next stream to be read: ReadHeader takes it when mode
+    // and salt match, and derives its own otherwise.
+    void UseReadKey(TStreamKey Key) { FReadKey = std::move(Key); }
     // Encrypts in place and authenticates the ciphertext; any length, in any pieces.
     void EncryptBlock(uint8_t* Buffer, size_t BLen);
     // Writes the 10-byte authentication code; false when writing failed.
@@ -210,7 +214,7 @@ private:
     TFileProgressEvent FOnProgress;
     bool FDeriveAhead = false;
     std::vector<TStreamKey> FWriteKeys; // drawn ahead, for no other use than writing
-    std::vector<TStreamKey> FReadKeys;  // for the salts of streams still to be read
+    std::optional<TStreamKey> FReadKey; // for the salt of the next stream read
 };
 
 // The encrypted copy of a file (".enc"): the header below, then one encrypted stream up to

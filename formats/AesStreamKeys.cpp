@@ -47,21 +47,31 @@ bool TEncryption::StartWriting(TStreamKey& Key, std::array<uint8_t, PasswordChec
     return FCryptCtx.Start(FMode, Key.Material, PwdCheck);
 }
 
-void TEncryption::DeriveReadKeys(const std::vector<std::array<uint8_t, MaxSaltLength>>& Salts) {
-    FReadKeys = DeriveStreamKeys(FPwd, FMode, Salts);
+std::vector<TStreamKey> TEncryption::DeriveKeys(std::vector<TStreamKey> Keys) const {
+    for (int mode = MinKeyMode; mode <= MaxKeyMode; ++mode) {
+        std::vector<std::array<uint8_t, MaxSaltLength>> salts;
+        for (const TStreamKey& key : Keys)
+            if (key.KeyMode == mode)
+                salts.push_back(key.Salt);
+        if (salts.empty())
+            continue;
+        std::vector<TStreamKey> derived = DeriveStreamKeys(FPwd, mode, salts);
+        auto next = derived.begin();
+        for (TStreamKey& key : Keys)
+            if (key.KeyMode == mode)
+                key.Material = std::move((next++)->Material);
+    }
+    return Keys;
 }
 
 bool TEncryption::StartReading(const uint8_t* Salt,
                                std::array<uint8_t, PasswordCheckSize>& PwdCheck) {
     const size_t saltLen = SaltLength(FMode);
-    auto key = std::find_if(FReadKeys.begin(), FReadKeys.end(), [&](const TStreamKey& k) {
-        return k.KeyMode == FMode && std::equal(Salt, Salt + saltLen, k.Salt.begin());
-    });
-    if (key == FReadKeys.end())
-        return FCryptCtx.Init(FPwd, FMode, Salt, saltLen, PwdCheck);
-    const bool ok = FCryptCtx.Start(FMode, key->Material, PwdCheck);
-    FReadKeys.erase(key);
-    return ok;
+    std::optional<TStreamKey> key = std::move(FReadKey);
+    FReadKey.reset();
+    if (key && key->KeyMode == FMode && std::equal(Salt, Salt + saltLen, key->Salt.begin()))
+        return FCryptCtx.Start(FMode, key->Material, PwdCheck);
+    return FCryptCtx.Init(FPwd, FMode, Salt, saltLen, PwdCheck);
 }
 
 } // namespace tx

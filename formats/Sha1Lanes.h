@@ -3,7 +3,7 @@
 // dependent SHA-1 blocks, so one chain alone leaves the processor waiting; independent
 // chains (the output blocks of one key, or the keys of several salts with the same
 // password, which share the pad states) run side by side: two at a time on the SHA
-// instructions, sixteen at a time in the lanes of the AVX-512 registers.
+// instructions, sixteen (eight) at a time in the lanes of the AVX-512 (AVX2) registers.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +16,9 @@ struct TSha1Words {
 };
 
 // The ways of running the chains; Portable runs everywhere.
-enum class TSha1Engine { Portable, ShaNi, Avx512 };
+enum class TSha1Engine { Portable, ShaNi, Avx2, Avx512 };
 
+constexpr size_t Sha1Avx2Lanes = 8;
 constexpr size_t Sha1Avx512Lanes = 16;
 
 // True when this processor can run Engine.
@@ -32,6 +33,9 @@ void Pbkdf2Sha1Chains(TSha1Engine Engine, const TSha1Words& Inner, const TSha1Wo
 void Pbkdf2Sha1Chains(const TSha1Words& Inner, const TSha1Words& Outer, TSha1Words* T, size_t Count,
                       unsigned Iterations);
 
+// Up to Sha1Avx2Lanes chains; only when HaveSha1Engine(TSha1Engine::Avx2).
+void Pbkdf2Sha1Avx2(const TSha1Words& Inner, const TSha1Words& Outer, TSha1Words* T, size_t Count,
+                    unsigned Iterations);
 // Up to Sha1Avx512Lanes chains; only when HaveSha1Engine(TSha1Engine::Avx512).
 void Pbkdf2Sha1Avx512(const TSha1Words& Inner, const TSha1Words& Outer, TSha1Words* T, size_t Count,
                       unsigned Iterations);

@@ -86,5 +86,32 @@ inline void IterateLanes(const TLaneWords<Ops>& Inner, const TLaneWords<Ops>& Ou
     }
 }
 
+// Count chains (at most Lanes) of T, one per vector lane: Ops::Load and Ops::Store move
+// Lanes words between memory (aligned to 64 bytes) and a register.
+template <class Ops, size_t Lanes>
+inline void PackedLanes(const TSha1Words& Inner, const TSha1Words& Outer, TSha1Words* T,
+                        size_t Count, unsigned Iterations) {
+    // Lanes without a chain repeat the first one; their results are dropped.
+    alignas(64) uint32_t words[5][Lanes];
+    for (size_t i = 0; i < 5; ++i)
+        for (size_t l = 0; l < Lanes; ++l)
+            words[i][l] = T[l < Count ? l : 0].h[i];
+    typename Ops::V inner[5], outer[5], t[5];
+    for (size_t i = 0; i < 5; ++i) {
+        inner[i] = Ops::Set(Inner.h[i]);
+        outer[i] = Ops::Set(Outer.h[i]);
+        t[i] = Ops::Load(words[i]);
+    }
+    IterateLanes<Ops>(inner, outer, t, Iterations);
+    for (size_t i = 0; i < 5; ++i)
+        Ops::Store(words[i], t[i]);
+    for (size_t l = 0; l < Count; ++l)
+        for (size_t i = 0; i < 5; ++i)
+            T[l].h[i] = words[i][l];
+    volatile uint32_t* wipe = &words[0][0];
+    for (size_t i = 0; i < 5 * Lanes; ++i)
+        wipe[i] = 0;
+}
+
 } // namespace
 } // namespace tx::Internal

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
         std::optional<TSha1Engine> engine;
     } rows[] = {{"portable", TSha1Engine::Portable},
                 {"sha-ni", TSha1Engine::ShaNi},
+                {"avx2", TSha1Engine::Avx2},
                 {"avx-512", TSha1Engine::Avx512},
                 {"chosen", std::nullopt}};
     for (const auto& row : rows) {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,9 @@ private:
     const TPkHeader& CheckedEntry(int Index) const;
     // A second reader of the same archive, entries and cipher, for a second thread.
     std::unique_ptr<TZipRead> Twin() const;
+    // The keys of the encrypted entries of Jobs[First, End) by job, derived in one batch.
+    std::map<size_t, TStreamKey> KeysOf(const std::vector<TZipExtractJob>& Jobs, size_t First,
+                                        size_t End);
     // ExtractToFile through a temporary file renamed to Job.Dest; null or the error.
     std::unique_ptr<EZipError> ExtractThroughTemp(const TZipExtractJob& Job, bool ResetArchiveBit);
     // Null, or what Work raised as an EZipError.

@@ -1,16 +1,22 @@
 // Extraction of many entries into files on two threads.
+#include "formats/AesLib.h"
 #include "formats/FileErrors.h"
 #include "formats/PathUtils.h"
+#include "formats/Pbkdf2.h"
 #include "formats/SafeFormat.h"
 #include "formats/zip/TZipRead.h"
 #include "formats/zip/TZipStream.h"
+#include "formats/zip/ZipArchiveIo.h"
+#include "formats/zip/ZipRecords.h"
 #include "platform/Translation.h"
 
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -69,6 +75,60 @@ private:
     bool stopped_ = false;
 };
 
+// The keys of the encrypted entries, derived in runs of consecutive jobs that fill the
+// vector lanes in one batch, for both threads. A thread that needs a key of a run another
+// thread is deriving derives the next run meanwhile, so the two derive side by side.
+class TKeysAhead {
+public:
+    // Job -> key; jobs without a key (unencrypted, or the salt unreadable) are left out.
+    using TDerive = std::function<std::map<size_t, TStreamKey>(size_t First, size_t End)>;
+
+    TKeysAhead(size_t jobs, size_t run) : jobs_(jobs), run_(run), runs_((jobs + run - 1) / run) {}
+
+    // The key of job, or none: the cipher then derives it itself.
+    std::optional<TStreamKey> Take(size_t job, const TDerive& derive) {
+        const size_t r = job / run_;
+        std::unique_lock lock(mutex_);
+        while (runs_[r] != sReady) {
+            size_t claim = r;
+            // The run after the one being derived, at most two runs ahead.
+            while (claim < runs_.size() && claim <= r + 2 && runs_[claim] != sFree)
+                ++claim;
+            if (claim == runs_.size() || claim > r + 2) {
+                changed_.wait(lock);
+                continue;
+            }
+            runs_[claim] = sDeriving;
+            lock.unlock();
+            std::map<size_t, TStreamKey> derived;
+            try {
+                derived = derive(claim * run_, std::min(jobs_, (claim + 1) * run_));
+            } catch (const std::exception&) {
+                // the entries then derive their keys themselves
+            }
+            lock.lock();
+            keys_.merge(derived);
+            runs_[claim] = sReady;
+            changed_.notify_all();
+        }
+        auto key = keys_.find(job);
+        if (key == keys_.end())
+            return std::nullopt;
+        std::optional<TStreamKey> taken(std::move(key->second));
+        keys_.erase(key);
+        return taken;
+    }
+
+private:
+    enum TRun : uint8_t { sFree, sDeriving, sReady };
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    const size_t jobs_, run_;
+    std::vector<TRun> runs_;
+    std::map<size_t, TStreamKey> keys_;
+};
+
 } // namespace
 
 std::unique_ptr<TZipRead> TZipRead::Twin() const {
@@ -121,14 +181,62 @@ std::unique_ptr<EZipError> TZipRead::Caught(const std::function<void()>& Work) c
     }
 }
 
+// The keys of the encrypted entries among Jobs[First, End), derived in one batch from the
+// salts at the start of their data. An entry whose salt cannot be read here derives its
+// key when it is extracted, and fails there if it must.
+std::map<size_t, TStreamKey> TZipRead::KeysOf(const std::vector<TZipExtractJob>& Jobs, size_t First,
+                                              size_t End) {
+    std::vector<TStreamKey> keys;
+    std::vector<size_t> jobs;
+    for (size_t j = First; j < End; ++j) {
+        if (Jobs[j].Index < 0 || static_cast<size_t>(Jobs[j].Index) >= FileList.size())
+            continue;
+        const TPkHeader& h = FileList[static_cast<size_t>(Jobs[j].Index)].Header;
+        if ((h.GpFlag & ZipFormat::kFlagEncrypted) == 0)
+            continue;
+        try {
+            FStream->SetPosition(static_cast<int64_t>(h.Offset));
+            TZipFileInfo local;
+            if (!Internal::ReadLocalHeader(*FStream, local))
+                continue;
+            TStreamKey key;
+            key.KeyMode = local.KeyMode != 0 ? local.KeyMode : h.EncMode;
+            const size_t saltLen = SaltLength(key.KeyMode);
+            if (saltLen > 0 && FStream->Read(key.Salt.data(), saltLen) == saltLen) {
+                keys.push_back(std::move(key));
+                jobs.push_back(j);
+            }
+        } catch (const EStreamError&) {
+            // derived at extraction
+        }
+    }
+    keys = FEncryption->DeriveKeys(std::move(keys));
+    std::map<size_t, TStreamKey> byJob;
+    for (size_t i = 0; i < keys.size(); ++i)
+        byJob.emplace(jobs[i], std::move(keys[i]));
+    return byJob;
+}
+
 void TZipRead::ExtractFiles(const std::vector<TZipExtractJob>& Jobs, bool ResetArchiveBit,
                             const TZipExtractDone& Done) {
     FCancelled = false;
     TJobBoard board(Jobs.size());
+    // Runs of entries whose keys fill the vector lanes in one batch, when that pays.
+    const size_t run = Pbkdf2BatchSize(KeyMaterialLength(MaxKeyMode));
+    std::optional<TKeysAhead> keys;
+    if (FEncryption && FNumSeg <= 0 && run > 1)
+        keys.emplace(Jobs.size(), run);
+    auto extract = [&](TZipRead& reader, size_t job) {
+        if (keys)
+            if (std::optional<TStreamKey> key = keys->Take(
+                    job, [&](size_t first, size_t end) { return reader.KeysOf(Jobs, first, end); }))
+                reader.FEncryption->UseReadKey(std::move(*key));
+        board.Finish(job, reader.ExtractThroughTemp(Jobs[job], ResetArchiveBit));
+    };
     auto work = [&](TZipRead& reader) {
         size_t job = 0;
         while (!FCancelled && board.Take(job))
-            board.Finish(job, reader.ExtractThroughTemp(Jobs[job], ResetArchiveBit));
+            extract(reader, job);
     };
     std::unique_ptr<TZipRead> twin;
     if (Jobs.size() > 1 && FNumSeg <= 0 && !FProcessEvents && !FOnTimeout) {
@@ -153,7 +261,7 @@ void TZipRead::ExtractFiles(const std::vector<TZipExtractJob>& Jobs, bool ResetA
     try {
         size_t job = 0;
         while (!FCancelled && board.Take(job)) {
-            board.Finish(job, ExtractThroughTemp(Jobs[job], ResetArchiveBit));
+            extract(*this, job);
             board.Report(Done, false);
         }
         board.Stop();

@@ -80,6 +80,7 @@ TEST_P(Pbkdf2Engine, MatchesOpenSsl) {
 INSTANTIATE_TEST_SUITE_P(Engines, Pbkdf2Engine,
                          testing::Values(TEngineRow{"Portable", TSha1Engine::Portable},
                                          TEngineRow{"ShaNi", TSha1Engine::ShaNi},
+                                         TEngineRow{"Avx2", TSha1Engine::Avx2},
                                          TEngineRow{"Avx512", TSha1Engine::Avx512}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -14,8 +14,6 @@ namespace {
 using Testing::Pattern;
 using Testing::TBytesStream;
 
-using TSalt = std::array<uint8_t, MaxSaltLength>;
-
 std::vector<uint8_t> EncryptWith(TEncryption& crypt, size_t n) {
     TBytesStream src(Pattern(n));
     TMemoryStream dst;
@@ -23,10 +21,25 @@ std::vector<uint8_t> EncryptWith(TEncryption& crypt, size_t n) {
     return dst.Data();
 }
 
-TSalt SaltOf(const std::vector<uint8_t>& stream, int mode) {
-    TSalt salt{};
-    std::copy_n(stream.begin(), SaltLength(mode), salt.begin());
-    return salt;
+// The salt of an encrypted stream, for reading it in that mode.
+TStreamKey SaltOf(const std::vector<uint8_t>& stream, int mode) {
+    TStreamKey key;
+    key.KeyMode = mode;
+    std::copy_n(stream.begin(), SaltLength(mode), key.Salt.begin());
+    return key;
+}
+
+std::vector<TStreamKey>
+SaltsOf(std::initializer_list<std::pair<const std::vector<uint8_t>*, int>> streams) {
+    std::vector<TStreamKey> keys;
+    for (auto [stream, mode] : streams)
+        keys.push_back(SaltOf(*stream, mode));
+    return keys;
+}
+
+// The key of one stream, derived by crypt.
+TStreamKey KeyFor(const TEncryption& crypt, const std::vector<uint8_t>& stream, int mode) {
+    return std::move(crypt.DeriveKeys(SaltsOf({{&stream, mode}})).front());
 }
 
 // Decrypts with crypt as it is; true when the stream authenticates and gives Pattern(n).
@@ -55,22 +68,33 @@ TEST(KeysAhead, WriterStreamsHaveFreshSaltsAndDecrypt) {
     }
 }
 
-TEST(KeysAhead, ReaderUsesKeysOfItsSaltsOnly) {
+// Keys of several modes derived in one call, each given to the reader before its stream;
+// a key given for another salt is passed over, and one is used once only.
+TEST(KeysAhead, ReaderUsesTheKeyOfItsSaltOnly) {
     TEncryption writer("read-password", 2, 64);
+    const int modes[] = {2, 1, 3, 2};
     std::vector<std::vector<uint8_t>> streams;
-    for (size_t i = 0; i < 6; ++i)
-        streams.push_back(EncryptWith(writer, 50 + i));
+    for (int mode : modes) {
+        writer.SetKeyMode(mode);
+        streams.push_back(EncryptWith(writer, 50 + streams.size()));
+    }
     TEncryption reader("read-password", 2, 64);
-    // Keys for the first four, in another order; the last two derive their own.
-    reader.DeriveReadKeys({SaltOf(streams[2], 2), SaltOf(streams[0], 2), SaltOf(streams[3], 2),
-                           SaltOf(streams[1], 2)});
-    for (size_t i = 0; i < streams.size(); ++i)
+    std::vector<TStreamKey> keys = reader.DeriveKeys(
+        SaltsOf({{&streams[0], 2}, {&streams[1], 1}, {&streams[2], 3}, {&streams[3], 2}}));
+    ASSERT_EQ(keys.size(), streams.size());
+    for (size_t i = 0; i < streams.size(); ++i) {
+        EXPECT_EQ(keys[i].Material.size(), KeyMaterialLength(modes[i]));
+        reader.SetKeyMode(modes[i]);
+        reader.UseReadKey(std::move(keys[i]));
         EXPECT_TRUE(DecryptsTo(reader, streams[i], 50 + i)) << i;
-    // A stream read again after its key was used derives it once more.
-    EXPECT_TRUE(DecryptsTo(reader, streams[0], 50));
+    }
+    reader.SetKeyMode(2);
+    reader.UseReadKey(KeyFor(reader, streams[3], 2));
+    EXPECT_TRUE(DecryptsTo(reader, streams[0], 50)); // another salt: derived anew
+    EXPECT_TRUE(DecryptsTo(reader, streams[3], 53)); // the key went with the stream before
 
     TEncryption wrong("not-the-password", 2, 64);
-    wrong.DeriveReadKeys({SaltOf(streams[0], 2)});
+    wrong.UseReadKey(KeyFor(wrong, streams[0], 2));
     EXPECT_FALSE(DecryptsTo(wrong, streams[0], 50));
 }
 
@@ -81,9 +105,9 @@ TEST(KeysAhead, WritingNeverTakesAReadKey) {
     const std::vector<uint8_t> existing = EncryptWith(writer, 40);
     TEncryption both("shared-password", 1, 64);
     both.SetDeriveAhead(true);
-    both.DeriveReadKeys({SaltOf(existing, 1)});
+    both.UseReadKey(KeyFor(both, existing, 1));
     const std::vector<uint8_t> written = EncryptWith(both, 40);
-    EXPECT_NE(SaltOf(written, 1), SaltOf(existing, 1));
+    EXPECT_NE(SaltOf(written, 1).Salt, SaltOf(existing, 1).Salt);
     EXPECT_TRUE(DecryptsTo(both, existing, 40));
     EXPECT_TRUE(DecryptsTo(writer, written, 40));
 }

@@ -26,6 +26,20 @@ bool KindFromFolder(const dirent& e, TFolderEntry& entry) {
     return e.d_type == DT_REG || entry.IsDir || entry.IsLink;
 }
 
+// The stats of entries [first, end) of an open folder.
+std::vector<TEntryStat> StatEntries(int dirFd, const std::vector<TFolderEntry>& entries,
+                                    size_t first, size_t end) {
+    std::vector<TEntryStat> stats(end - first);
+    for (size_t i = first; i < end; ++i) {
+        TFolderEntry entry{.Name = entries[i].Name};
+        stats[i - first] = {.Kept = StatFolderEntry(dirFd, entry),
+                            .IsDir = entry.IsDir,
+                            .Size = entry.Size,
+                            .MTime = entry.MTime};
+    }
+    return stats;
+}
+
 } // namespace
 
 bool StatFolderEntry(int dirFd, TFolderEntry& entry) {
@@ -103,15 +117,7 @@ void TFolderStatter::Run() {
         if (first >= FEntries.size() || FStop)
             return;
         const size_t end = std::min(first + kBatch, FEntries.size());
-        std::vector<TEntryStat> stats(end - first);
-        for (size_t i = first; i < end; ++i) {
-            TFolderEntry entry{.Name = FEntries[i].Name};
-            stats[i - first] = {.Kept = StatFolderEntry(FDirFd, entry),
-                                .IsDir = entry.IsDir,
-                                .Size = entry.Size,
-                                .MTime = entry.MTime};
-        }
-        FOnBatch(first, std::move(stats));
+        FOnBatch(first, StatEntries(FDirFd, FEntries, first, end));
     }
 }
 
@@ -125,17 +131,22 @@ int ListFolder(const std::string& dir, std::vector<TFolderEntry>& out) {
         return error;
     }
     std::vector<char> keep(out.size());
-    {
-        // each batch writes only its own entries' sizes and times
-        TFolderStatter statter(dirFd, out, [&](size_t first, std::vector<TEntryStat> stats) {
-            for (size_t i = 0; i < stats.size(); ++i) {
-                TFolderEntry& entry = out[first + i];
-                keep[first + i] = stats[i].Kept;
-                entry.IsDir = stats[i].IsDir;
-                entry.Size = stats[i].Size;
-                entry.MTime = stats[i].MTime;
-            }
-        });
+    // each batch writes only its own entries' sizes and times
+    auto onBatch = [&](size_t first, std::vector<TEntryStat> stats) {
+        for (size_t i = 0; i < stats.size(); ++i) {
+            TFolderEntry& entry = out[first + i];
+            keep[first + i] = stats[i].Kept;
+            entry.IsDir = stats[i].IsDir;
+            entry.Size = stats[i].Size;
+            entry.MTime = stats[i].MTime;
+        }
+    };
+    if (out.size() < kEntriesForTwoThreads) {
+        // What one thread would do is done here: starting and joining it costs more.
+        onBatch(0, StatEntries(dirFd, out, 0, out.size()));
+        close(dirFd);
+    } else {
+        TFolderStatter statter(dirFd, out, onBatch);
         statter.Wait();
     }
     size_t kept = 0;

@@ -38,24 +38,27 @@ int OpenBelow(int fd, const std::string& relative) {
 
 int TOpenFolder::Get(const std::string& target, const std::string& dir) {
     std::string path = ExcludeTrailingPathDelimiter(dir);
-    if (fd_ >= 0 && path == path_)
-        return fd_;
+    if (fd_ && path == path_)
+        return *fd_;
     Close();
     std::string root = ExcludeTrailingPathDelimiter(target);
     bool below = path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
                  path[root.size()] == '/';
-    fd_ = open((below ? root : path).c_str(), kFolderFlags);
+    int fd = open((below ? root : path).c_str(), kFolderFlags);
     if (below)
-        fd_ = OpenBelow(fd_, path.substr(root.size() + 1));
-    if (fd_ >= 0)
-        path_ = path;
-    return fd_;
+        fd = OpenBelow(fd, path.substr(root.size() + 1));
+    if (fd < 0)
+        return -1;
+    fd_ = std::shared_ptr<const int>(new int(fd), [](const int* held) {
+        close(*held);
+        delete held;
+    });
+    path_ = path;
+    return fd;
 }
 
 void TOpenFolder::Close() {
-    if (fd_ >= 0)
-        close(fd_);
-    fd_ = -1;
+    fd_.reset();
     path_.clear();
 }
 

@@ -6,6 +6,7 @@
 // is never entered, and a folder moved away or replaced meanwhile only fails the files
 // that still go to it.
 
+#include <memory>
 #include <string>
 
 namespace tx::Internal {
@@ -13,18 +14,20 @@ namespace tx::Internal {
 class TOpenFolder {
 public:
     TOpenFolder() = default;
-    ~TOpenFolder() { Close(); }
     TOpenFolder(const TOpenFolder&) = delete;
     TOpenFolder& operator=(const TOpenFolder&) = delete;
 
     // The open folder dir (target, or a folder below it); -1 with errno when it cannot
     // be opened that way. Opens it unless it is the folder opened last.
     int Get(const std::string& target, const std::string& dir);
+    // Keeps the folder Get gave last open while the holder lives, also past Close or the
+    // opening of another folder (for files still being written into it elsewhere).
+    std::shared_ptr<const int> Hold() const { return fd_; }
     void Close();
 
 private:
     std::string path_;
-    int fd_ = -1;
+    std::shared_ptr<const int> fd_; // closes the folder with the last holder
 };
 
 } // namespace tx::Internal

@@ -1,4 +1,5 @@
 #include "restore/run/RestoreRun.h"
+#include "restore/run/FileQueue.h"
 #include "restore/run/PartFile.h"
 #include "restore/run/RunTexts.h"
 
@@ -46,11 +47,13 @@ void TRestoreRun::Begin(const std::string& target) {
     target_ = IncludeTrailingPathDelimiter(target);
     createdDirs_.clear();
     lastFolder_.clear();
+    lastFolderMade_ = false;
     paused_ = false;
     eventsHandled_ = std::chrono::steady_clock::now();
 }
 
 void TRestoreRun::Finish() {
+    queue_.reset();
     folder_.Close();
     restoring_ = false;
     paused_ = false;
@@ -108,10 +111,20 @@ void TRestoreRun::WaitWhilePaused() {
 }
 
 bool TRestoreRun::OverwriteRule(const std::string& dest, int64_t storedUnix) {
+    if (!LooksForExisting(dest))
+        return true;
     bool staged = !Options.CompareTarget.empty() && dest.compare(0, target_.size(), target_) == 0;
     std::string existing =
         staged ? AddPath(Options.CompareTarget, dest.substr(target_.size())) : dest;
     return tx::OverwriteRule(Options.Overwrite, existing, storedUnix);
+}
+
+bool TRestoreRun::LooksForExisting(const std::string& dest) const {
+    // "Always" only looks for the existing file to clear its read-only attribute before it
+    // is replaced; in a folder this run made, there is none of the user's to look for.
+    bool staged = !Options.CompareTarget.empty() && dest.compare(0, target_.size(), target_) == 0;
+    return Options.Overwrite.Mode != omAlways || staged || !lastFolderMade_ ||
+           ExcludeTrailingPathDelimiter(ExtractFileDir(dest)) != lastFolder_;
 }
 
 bool TRestoreRun::OverwriteRuleFor(const std::string& dest, const std::string& stored) {

@@ -24,6 +24,8 @@ namespace tx {
 class TCopyThread;
 namespace Internal {
 class TDoneSignal;
+class TFileQueue;
+struct TQueuedFile;
 struct TArchiveItem;
 struct TArchiveRun;
 struct TBatchEntry;
@@ -149,7 +151,7 @@ private:
     bool RestoreListedFile(const TFileCopyInfo& info, const std::string& dest);
     bool ScanSchedule(const std::string& root, TFileCopyList& list);
     void RestoreScheduleList(const TFileCopyList& list);
-    void ScheduleRestoreFile(const std::string& relative, const TFileCopyInfo& info,
+    void ScheduleRestoreFile(const std::string& relative, const TFileCopyInfo& info, int progress,
                              unsigned& restored, int64_t& restoredSize);
     void RestoreSelectedFile(const std::string& source, const std::string& name, unsigned total,
                              unsigned& restored);
@@ -198,9 +200,22 @@ private:
                            const std::string& archiveName, TFileTransferList& list,
                            bool& filesFound);
 
+    // Whether the overwrite rule has to look at an existing file at dest: not for
+    // "Always" in a folder this run made.
+    bool LooksForExisting(const std::string& dest) const;
+    // Hands a small plain file to the queue when nothing about it needs looking up (its
+    // folder made by this run, "Always"): true when queued. Otherwise the caller settles
+    // the queued files first, so that this one follows them.
+    bool QueueFile(Internal::TQueuedFile& file);
+    // Shows, logs, renames into place and counts the queued files that have been copied
+    // (all: every queued file), in order; a stopped run drops them instead.
+    void SettleQueued(bool all, unsigned& restored, int64_t& restoredSize);
+
     std::vector<std::string> createdDirs_;
     std::string lastFolder_;       // made (or found) by the last MakeFolder
+    bool lastFolderMade_ = false;  // lastFolder_ was made by this run
     Internal::TOpenFolder folder_; // the folder the last stored file went to
+    std::unique_ptr<Internal::TFileQueue> queue_;
     RestorePrompts& prompts_;
     std::string caption_;
     std::string title_;

@@ -9,6 +9,7 @@
 #include "formats/SafeFormat.h"
 #include "platform/Translation.h"
 #include "restore/ByteSizeText.h"
+#include "restore/run/FileQueue.h"
 #include "restore/run/PartFile.h"
 #include "restore/run/StoredFileInfo.h"
 
@@ -67,11 +68,13 @@ void TRestoreRun::RestoreScheduleList(const TFileCopyList& list) {
         WaitWhilePaused();
         if (!restoring_)
             break;
-        prompts_.SetProgress(static_cast<int>(i * 100 / list.Count()));
-        prompts_.ShowFile(list.Key(i));
-        Log(_("Restore: ") + list.Key(i) + _(" to ") + target_);
-        ScheduleRestoreFile(list.Key(i), list.Info(i), restored, restoredSize);
+        SettleQueued(false, restored, restoredSize);
+        ScheduleRestoreFile(list.Key(i), list.Info(i), static_cast<int>(i * 100 / list.Count()),
+                            restored, restoredSize);
     }
+    if (queue_ && !restoring_)
+        queue_->Drop();
+    SettleQueued(true, restored, restoredSize);
     std::string text = SafeFormat(_("%u of %u files restored (%s of %s)"),
                                   {restored, static_cast<unsigned>(list.Count()),
                                    ByteSizeText(restoredSize), ByteSizeText(totalSize)});
@@ -87,8 +90,21 @@ void TRestoreRun::RestoreScheduleList(const TFileCopyList& list) {
 }
 
 void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCopyInfo& info,
-                                      unsigned& restored, int64_t& restoredSize) {
+                                      int progress, unsigned& restored, int64_t& restoredSize) {
     TMappedName mapped = MapStoredFile(info.Source, relative, Options.UnpackGz, Options.UnpackZip);
+    bool plain = !mapped.Compressed && !mapped.ZipCompressed && !mapped.Encrypted;
+    Internal::TQueuedFile file{.Source = info.Source,
+                               .Dest = AddPath(target_, mapped.Name),
+                               .Shown = relative,
+                               .LogLine = _("Restore: ") + relative + _(" to ") + target_,
+                               .Progress = progress,
+                               .Size = info.FSize};
+    if (plain && QueueFile(file))
+        return;
+    SettleQueued(true, restored, restoredSize);
+    prompts_.SetProgress(progress);
+    prompts_.ShowFile(relative);
+    Log(file.LogLine);
     int64_t size = info.FSize;
     TStoredFileInfo stored;
     if (mapped.Compressed) {
@@ -110,7 +126,7 @@ void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCo
     } else if (mapped.Encrypted) {
         size = std::max<int64_t>(0, size - 30);
     }
-    std::string dest = AddPath(target_, mapped.Name);
+    const std::string& dest = file.Dest;
     if (!OverwriteRuleFor(dest, info.Source)) {
         Log("   => " + _("An existing file was not overwritten"));
         return;
@@ -129,6 +145,42 @@ void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCo
         })) {
         ++restored;
         restoredSize += size;
+    }
+}
+
+bool TRestoreRun::QueueFile(Internal::TQueuedFile& file) {
+    if (Options.Overwrite.Mode != omAlways || file.Size > Internal::kSmallStoredFile)
+        return false;
+    // "Always" replaces whatever is there: the folder can be made before the rule looks.
+    std::string dir = ExtractFileDir(file.Dest);
+    if (MakeFolder(dir) != 0 || LooksForExisting(file.Dest))
+        return false;
+    if (!queue_)
+        queue_ = std::make_unique<Internal::TFileQueue>(
+            Internal::TQueueOptions{Options.CreationTime, Options.ResetArchive});
+    file.DirFd = folder_.Get(target_, dir);
+    file.Folder = folder_.Hold();
+    queue_->Push(std::move(file));
+    return true;
+}
+
+void TRestoreRun::SettleQueued(bool all, unsigned& restored, int64_t& restoredSize) {
+    while (queue_) {
+        Internal::TQueuedFile file; // fresh each time: its copy goes before its folder
+        if (!queue_->Pop(file, all))
+            return;
+        if (!restoring_)
+            continue; // stopped: the copy is removed, the destination left as it is
+        prompts_.SetProgress(file.Progress);
+        prompts_.ShowFile(file.Shown);
+        Log(file.LogLine);
+        uint32_t code = file.Code != 0 ? file.Code : file.Part->Commit();
+        if (code == 0) {
+            ++restored;
+            restoredSize += file.Size;
+        } else {
+            LogFileError(_("Error restoring file: ") + file.Source, TransferErrorText(code));
+        }
     }
 }
 

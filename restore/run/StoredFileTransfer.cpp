@@ -7,6 +7,7 @@
 #include "formats/PathUtils.h"
 #include "formats/zip/TZipRead.h"
 #include "formats/zip/ZipThreads.h"
+#include "restore/run/FileQueue.h"
 #include "restore/run/PartFile.h"
 #include "restore/run/WorkerSignal.h"
 
@@ -15,6 +16,7 @@
 
 namespace tx {
 
+using Internal::kSmallStoredFile;
 using Internal::TDoneSignal;
 using Internal::TPartFile;
 using Internal::TSignallingWorker;
@@ -22,9 +24,6 @@ using Internal::TSignallingWorker;
 namespace {
 
 constexpr size_t WorkerBufferSize = 524288;
-// Stored files up to this size are restored on the run's own thread: it takes about a
-// millisecond, less than the hand-over to a worker thread and back.
-constexpr int64_t kSmallStoredFile = 1 << 20;
 
 int KeyModeFor(const std::string& password) {
     return password.size() > 15 ? 3 : 1;

@@ -143,6 +143,7 @@ int TRestoreRun::MakeFolder(const std::string& dir) {
     if (below && (rc = MakeFoldersBelow(root, path.substr(root.size() + 1))) != 0)
         return rc;
     lastFolder_ = path;
+    lastFolderMade_ = !createdDirs_.empty() && createdDirs_.back() == path;
     return 0;
 }
 

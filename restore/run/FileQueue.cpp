@@ -1,0 +1,115 @@
+#include "restore/run/FileQueue.h"
+
+#include "formats/ExtFileTools/CopyThread.h"
+
+#include <system_error>
+
+namespace tx::Internal {
+
+namespace {
+
+constexpr size_t kBufferSize = 524288;
+
+} // namespace
+
+TFileQueue::~TFileQueue() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    copierWake_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+void TFileQueue::StartCopiers() {
+    try {
+        while (threads_.size() < kCopiers)
+            threads_.emplace_back([this] { Run(); });
+    } catch (const std::system_error&) {
+        // Fewer threads: the files are copied by those there are, or below by the run.
+    }
+}
+
+void TFileQueue::Push(TQueuedFile file) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (threads_.empty())
+        StartCopiers();
+    auto entry = std::make_unique<TEntry>(TEntry{std::move(file)});
+    if (threads_.empty()) {
+        entry->File.Code = Copy(entry->File);
+        entry->Copied = true;
+        entries_.push_back(std::move(entry));
+        ++started_;
+        return;
+    }
+    if (NotStarted() >= kDepth) {
+        runWaits_ = true;
+        runWake_.wait(lock, [this] { return NotStarted() <= kDepth / 2; });
+        runWaits_ = false;
+    }
+    entries_.push_back(std::move(entry));
+    if (idleCopiers_ > 0 && NotStarted() >= kWake)
+        copierWake_.notify_one();
+}
+
+bool TFileQueue::Pop(TQueuedFile& file, bool wait) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (wait && !entries_.empty() && !entries_.front()->Copied) {
+        if (idleCopiers_ > 0)
+            copierWake_.notify_all();
+        runWaits_ = true;
+        runWake_.wait(lock, [this] { return entries_.front()->Copied; });
+        runWaits_ = false;
+    }
+    if (entries_.empty() || !entries_.front()->Copied)
+        return false;
+    file = std::move(entries_.front()->File);
+    entries_.pop_front();
+    --started_;
+    return true;
+}
+
+void TFileQueue::Drop() {
+    std::deque<std::unique_ptr<TEntry>> dropped;
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto first = entries_.begin() + static_cast<std::ptrdiff_t>(started_);
+    dropped.assign(std::make_move_iterator(first), std::make_move_iterator(entries_.end()));
+    entries_.erase(first, entries_.end());
+}
+
+void TFileQueue::Run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (!stop_ && NotStarted() == 0) {
+            ++idleCopiers_;
+            copierWake_.wait(lock, [this] { return stop_ || NotStarted() > 0; });
+            --idleCopiers_;
+        }
+        if (stop_)
+            return;
+        TEntry& entry = *entries_[started_++];
+        lock.unlock();
+        uint32_t code = Copy(entry.File);
+        lock.lock();
+        entry.File.Code = code;
+        entry.Copied = true;
+        if (runWaits_ && (entries_.front()->Copied || NotStarted() <= kDepth / 2))
+            runWake_.notify_one();
+    }
+}
+
+uint32_t TFileQueue::Copy(TQueuedFile& file) const {
+    file.Part = std::make_unique<TPartFile>(file.Dest, file.DirFd);
+    if (uint32_t code = file.Part->Error())
+        return code;
+    TCopyThread worker(file.Source, file.Part->Name(), kBufferSize);
+    worker.SetCopyCreationTime(options_.CopyCreationTime);
+    worker.SetOverwrite(true);
+    worker.SetResetArchiveBit(options_.ResetArchive);
+    worker.SetDestHandle(file.Part->TakeHandle());
+    worker.RunHere();
+    return worker.ErrorCode();
+}
+
+} // namespace tx::Internal

@@ -32,38 +32,54 @@ void TFileQueue::StartCopiers() {
 }
 
 void TFileQueue::Push(TQueuedFile file) {
-    std::unique_lock<std::mutex> lock(mutex_);
+    auto entry = std::make_unique<TEntry>(TEntry{std::move(file)});
     if (threads_.empty())
         StartCopiers();
-    auto entry = std::make_unique<TEntry>(TEntry{std::move(file)});
     if (threads_.empty()) {
         entry->File.Code = Copy(entry->File);
         entry->Copied = true;
+        std::lock_guard<std::mutex> lock(mutex_);
         entries_.push_back(std::move(entry));
         ++started_;
+        copied_.fetch_add(1, std::memory_order_release);
         return;
     }
+    pushed_.push_back(std::move(entry));
+    if (pushed_.size() >= kWake)
+        Flush();
+}
+
+void TFileQueue::Flush() {
+    if (pushed_.empty())
+        return;
+    std::unique_lock<std::mutex> lock(mutex_);
     if (NotStarted() >= kDepth) {
         runWaits_ = true;
         runWake_.wait(lock, [this] { return NotStarted() <= kDepth / 2; });
         runWaits_ = false;
     }
-    entries_.push_back(std::move(entry));
-    if (idleCopiers_ > 0 && NotStarted() >= kWake)
-        copierWake_.notify_one();
+    for (std::unique_ptr<TEntry>& entry : pushed_)
+        entries_.push_back(std::move(entry));
+    pushed_.clear();
+    if (idleCopiers_ > 0)
+        copierWake_.notify_all();
 }
 
 bool TFileQueue::Pop(TQueuedFile& file, bool wait) {
+    if (wait)
+        Flush();
+    else if (copied_.load(std::memory_order_acquire) == copiedSeen_)
+        return false;
     std::unique_lock<std::mutex> lock(mutex_);
     if (wait && !entries_.empty() && !entries_.front()->Copied) {
-        if (idleCopiers_ > 0)
-            copierWake_.notify_all();
         runWaits_ = true;
         runWake_.wait(lock, [this] { return entries_.front()->Copied; });
         runWaits_ = false;
     }
-    if (entries_.empty() || !entries_.front()->Copied)
+    if (entries_.empty() || !entries_.front()->Copied) {
+        copiedSeen_ = copied_.load(std::memory_order_relaxed);
         return false;
+    }
     file = std::move(entries_.front()->File);
     entries_.pop_front();
     --started_;
@@ -72,6 +88,7 @@ bool TFileQueue::Pop(TQueuedFile& file, bool wait) {
 
 void TFileQueue::Drop() {
     std::deque<std::unique_ptr<TEntry>> dropped;
+    pushed_.clear();
     std::lock_guard<std::mutex> lock(mutex_);
     auto first = entries_.begin() + static_cast<std::ptrdiff_t>(started_);
     dropped.assign(std::make_move_iterator(first), std::make_move_iterator(entries_.end()));
@@ -94,6 +111,7 @@ void TFileQueue::Run() {
         lock.lock();
         entry.File.Code = code;
         entry.Copied = true;
+        copied_.fetch_add(1, std::memory_order_release);
         if (runWaits_ && (entries_.front()->Copied || NotStarted() <= kDepth / 2))
             runWake_.notify_one();
     }

@@ -7,6 +7,7 @@
 
 #include "restore/run/PartFile.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -48,7 +49,8 @@ public:
     TFileQueue(const TFileQueue&) = delete;
     TFileQueue& operator=(const TFileQueue&) = delete;
 
-    // Hands a file over; waits while the queue is full. The thread starts with the first.
+    // Hands a file over (to the threads kWake at a time); waits while the queue is full.
+    // The threads start with the first file.
     void Push(TQueuedFile file);
     // The next file in order once it is finished; with wait, waits for it. False when
     // none is waiting (or, without wait, the next is not finished yet).
@@ -66,13 +68,16 @@ private:
     uint32_t Copy(TQueuedFile& file) const;
     void StartCopiers();
     size_t NotStarted() const { return entries_.size() - started_; }
+    // Hands the files pushed since the last time to the threads.
+    void Flush();
 
-    // Either side is woken only now and then, not for each file: a copying thread once
-    // kWake files wait (or the run waits for them), the run once half the files waiting
-    // are taken or the first file it waits for is copied.
+    // Either side takes the lock and is woken only now and then, not for each file: the
+    // files go to the threads kWake at a time, the run is woken once half the files
+    // waiting are taken or the first file it waits for is copied, and looks for copied
+    // files only when a thread has copied one since it last looked.
     static constexpr size_t kCopiers = 2;
     static constexpr size_t kDepth = 64;
-    static constexpr size_t kWake = 8;
+    static constexpr size_t kWake = 16;
     const TQueueOptions options_;
     mutable std::mutex mutex_;
     std::condition_variable copierWake_, runWake_;
@@ -82,6 +87,9 @@ private:
     bool runWaits_ = false; // the run waits for room or for the first file
     bool stop_ = false;
     std::vector<std::thread> threads_;
+    std::vector<std::unique_ptr<TEntry>> pushed_; // the run's, not yet handed over
+    std::atomic<size_t> copied_{0};               // files copied so far
+    size_t copiedSeen_ = 0;                       // copied_ when the run last looked
 };
 
 } // namespace tx::Internal

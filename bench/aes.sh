@@ -6,10 +6,14 @@
 # aes_decrypt_256MiB_cpu is the same runs' CPU time (user + system), the cost on a busy
 # machine; aes_decrypt_256MiB_discard sends the plaintext to /dev/null (elapsed time).
 # Medians of five runs, ours and the peer in turn, with the file in the page cache.
+# pbkdf2_aes256_3000_keys: the keys of 3,000 AES-256 zip entries (PBKDF2-HMAC-SHA1, 1000
+# iterations, a salt each) derived in batches as the archive writer and the zip reader
+# do, against OpenSSL's PBKDF2 called once a key (through Python's hashlib); three runs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 . "$top/bench/lib.sh"
 bin="${BENCH_BUILD:-$top/build-release}/bin/tx_bench_aes"
+kdf="${BENCH_BUILD:-$top/build-release}/bin/tx_bench_pbkdf2"
 work=$(mktemp -d "${BENCH_WORK:-/tmp}/aes.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 runs=5
@@ -49,3 +53,14 @@ peak=$(mib "$(sort -g "$work/ours.peak" | tail -1)")
 echo "aes_decrypt_256MiB $ours $peer $(ratio "$ours" "$peer") $peak"
 echo "aes_decrypt_256MiB_cpu $ours_cpu $peer_cpu $(ratio "$ours_cpu" "$peer_cpu")"
 echo "aes_decrypt_256MiB_discard $discard $peer $(ratio "$discard" "$peer")"
+
+for i in 1 2 3; do
+  measure "$kdf" 3000 4 chosen
+  echo "$SECONDS_TAKEN" >>"$work/kdf.ours"
+  measure python3 -c "import hashlib
+for i in range(3000): hashlib.pbkdf2_hmac('sha1', b'bench-password', b'salt-of-entry-%d' % i, 1000, 66)"
+  echo "$SECONDS_TAKEN" >>"$work/kdf.peer"
+done
+kdf_ours=$(median "$work/kdf.ours")
+kdf_peer=$(median "$work/kdf.peer")
+echo "pbkdf2_aes256_3000_keys $kdf_ours $kdf_peer $(ratio "$kdf_ours" "$kdf_peer")"

@@ -53,11 +53,9 @@ void TFileQueue::Flush() {
     if (pushed_.empty())
         return;
     std::unique_lock<std::mutex> lock(mutex_);
-    if (NotStarted() >= kDepth) {
-        runWaits_ = true;
-        runWake_.wait(lock, [this] { return NotStarted() <= kDepth / 2; });
-        runWaits_ = false;
-    }
+    // Threads that fall behind (the processors busy elsewhere) are helped, not waited for.
+    while (NotStarted() >= kBacklog)
+        CopyNext(lock);
     for (std::unique_ptr<TEntry>& entry : pushed_)
         entries_.push_back(std::move(entry));
     pushed_.clear();
@@ -71,7 +69,11 @@ bool TFileQueue::Pop(TQueuedFile& file, bool wait) {
     else if (copied_.load(std::memory_order_acquire) == copiedSeen_)
         return false;
     std::unique_lock<std::mutex> lock(mutex_);
-    if (wait && !entries_.empty() && !entries_.front()->Copied) {
+    while (wait && !entries_.empty() && !entries_.front()->Copied) {
+        if (NotStarted() > 0) {
+            CopyNext(lock);
+            continue;
+        }
         runWaits_ = true;
         runWake_.wait(lock, [this] { return entries_.front()->Copied; });
         runWaits_ = false;
@@ -105,16 +107,20 @@ void TFileQueue::Run() {
         }
         if (stop_)
             return;
-        TEntry& entry = *entries_[started_++];
-        lock.unlock();
-        uint32_t code = Copy(entry.File);
-        lock.lock();
-        entry.File.Code = code;
-        entry.Copied = true;
-        copied_.fetch_add(1, std::memory_order_release);
-        if (runWaits_ && (entries_.front()->Copied || NotStarted() <= kDepth / 2))
+        CopyNext(lock);
+        if (runWaits_ && entries_.front()->Copied)
             runWake_.notify_one();
     }
+}
+
+void TFileQueue::CopyNext(std::unique_lock<std::mutex>& lock) {
+    TEntry& entry = *entries_[started_++];
+    lock.unlock();
+    uint32_t code = Copy(entry.File);
+    lock.lock();
+    entry.File.Code = code;
+    entry.Copied = true;
+    copied_.fetch_add(1, std::memory_order_release);
 }
 
 uint32_t TFileQueue::Copy(TQueuedFile& file) const {

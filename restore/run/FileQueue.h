@@ -49,8 +49,8 @@ public:
     TFileQueue(const TFileQueue&) = delete;
     TFileQueue& operator=(const TFileQueue&) = delete;
 
-    // Hands a file over (to the threads kWake at a time); waits while the queue is full.
-    // The threads start with the first file.
+    // Hands a file over (to the threads kWake at a time); copies files itself while the
+    // threads are behind. The threads start with the first file.
     void Push(TQueuedFile file);
     // The next file in order once it is finished; with wait, waits for it. False when
     // none is waiting (or, without wait, the next is not finished yet).
@@ -70,13 +70,15 @@ private:
     size_t NotStarted() const { return entries_.size() - started_; }
     // Hands the files pushed since the last time to the threads.
     void Flush();
+    // Copies the first file not yet started, without the lock meanwhile.
+    void CopyNext(std::unique_lock<std::mutex>& lock);
 
     // Either side takes the lock and is woken only now and then, not for each file: the
-    // files go to the threads kWake at a time, the run is woken once half the files
-    // waiting are taken or the first file it waits for is copied, and looks for copied
-    // files only when a thread has copied one since it last looked.
+    // files go to the threads kWake at a time, the run looks for copied files only when a
+    // thread has copied one since it last looked. Where kBacklog files wait, or the
+    // run waits for a file not yet started, the run copies files itself.
     static constexpr size_t kCopiers = 2;
-    static constexpr size_t kDepth = 64;
+    static constexpr size_t kBacklog = 64;
     static constexpr size_t kWake = 16;
     const TQueueOptions options_;
     mutable std::mutex mutex_;
@@ -84,7 +86,7 @@ private:
     std::deque<std::unique_ptr<TEntry>> entries_; // in order: copied or being copied first
     size_t started_ = 0;                          // entries_ handed to a copying thread
     size_t idleCopiers_ = 0;
-    bool runWaits_ = false; // the run waits for room or for the first file
+    bool runWaits_ = false; // the run waits for the first file
     bool stop_ = false;
     std::vector<std::thread> threads_;
     std::vector<std::unique_ptr<TEntry>> pushed_; // the run's, not yet handed over

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <numeric>
 #include <stdexcept>
 
 namespace tx {
@@ -215,10 +216,10 @@ std::vector<uint8_t> Pbkdf2HmacSha1(std::string_view Password, std::string_view 
 
 size_t Pbkdf2BatchSize(size_t Length) {
     const size_t blocks = std::max<size_t>(1, (Length + Sha1Size - 1) / Sha1Size);
-    if (Internal::HaveSha1Engine(Internal::TSha1Engine::Avx512))
-        return std::max<size_t>(1, Internal::Sha1Avx512Lanes / blocks);
-    // The SHA instructions run chains in pairs.
-    return blocks % 2 == 0 ? 1 : 2;
+    const size_t lanes = Internal::Sha1BatchLanes();
+    // Keys whose blocks fill the lanes: as many as fit, or, when one key has more blocks
+    // than there are lanes, enough keys to leave none of the last batch empty.
+    return lanes >= blocks ? lanes / blocks : lanes / std::gcd(lanes, blocks);
 }
 
 TFCryptContext::TFCryptContext()

@@ -33,6 +33,10 @@ void Pbkdf2Sha1Chains(TSha1Engine Engine, const TSha1Words& Inner, const TSha1Wo
 void Pbkdf2Sha1Chains(const TSha1Words& Inner, const TSha1Words& Outer, TSha1Words* T, size_t Count,
                       unsigned Iterations);
 
+// How many chains the engine the second Pbkdf2Sha1Chains picks for full batches runs at
+// once: a batch of a multiple of this many leaves no lane empty.
+size_t Sha1BatchLanes();
+
 // Up to Sha1Avx2Lanes chains; only when HaveSha1Engine(TSha1Engine::Avx2).
 void Pbkdf2Sha1Avx2(const TSha1Words& Inner, const TSha1Words& Outer, TSha1Words* T, size_t Count,
                     unsigned Iterations);

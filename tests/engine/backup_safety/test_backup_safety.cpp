@@ -11,7 +11,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -198,31 +197,18 @@ TEST_F(BackupSafety, KilledRunLeavesNoPartialCopyAndTheNextRunCompletes) {
 // size of the files the engine writes: writes beyond it fail as on a full disk.
 class FullDestination : public BackupSafety {
 protected:
-    void SetUp() override {
-        fs::create_directories(Dest());
-        mounted = ::geteuid() == 0 &&
-                  ::mount("tmpfs", Dest().c_str(), "tmpfs", 0, "size=1m,mode=0755") == 0;
-    }
-    void TearDown() override {
-        if (mounted)
-            ::umount2(Dest().c_str(), MNT_DETACH);
-    }
-    std::string Limit() const { return mounted ? "" : "trap '' XFSZ; ulimit -f 1024; "; }
-    int EngineOnFullDisk() {
-        return Shell(Limit() + Quote(std::string(TX_BIN_DIR) + "/tresorix") + " " +
-                     Quote(JobFile()) + " >/dev/null 2>&1");
-    }
-    bool mounted = false;
+    TOneMiBDestination full{Dest()};
 };
 
 TEST_F(FullDestination, FailsNamingTheFileAndKeepsEarlierCopies) {
     MakeSmallTree();
     WriteBackupJob(kGzip);
-    ASSERT_EQ(EngineOnFullDisk(), 0) << (mounted ? "tmpfs" : "file size limit");
+    ASSERT_EQ(Engine(Quote(JobFile()), full.Prefix()), 0)
+        << (full.Mounted() ? "tmpfs" : "file size limit") << lastOutput;
     auto before = Tree(Dest());
     WriteFile(Profile() + "/photo.jpg", NoiseBytes(3 << 20, 7));
     WriteFile(Profile() + "/a.txt", MailText(5000, 9));
-    EXPECT_EQ(EngineOnFullDisk(), 4);
+    EXPECT_EQ(Engine(Quote(JobFile()), full.Prefix()), 4);
     EXPECT_NE(LogText().find("  *** " + Profile() + "/photo.jpg"), std::string::npos) << LogText();
     EXPECT_FALSE(fs::exists(Stored("photo.jpg")));
     EXPECT_EQ(TemporaryFiles(Dest()), std::vector<std::string>{});

@@ -5,9 +5,6 @@
 #include "formats/ExtFileTools/WinCopyThread.h"
 #include "tests/engine/EngineFixture.h"
 
-#include <sys/mount.h>
-#include <unistd.h>
-
 namespace tx::test {
 namespace {
 
@@ -59,36 +56,22 @@ TEST_F(ZipCopies, EverySizePassesThePeersWithTheSourceBytes) {
     }
 }
 
-// The destination is a 1 MiB file system (or, without the right to mount one, files are
-// limited to 1 MiB): a copy of a file just within the in-memory size does not fit.
+// A copy of a file just within the in-memory size does not fit on a destination of 1 MiB.
 class FullZipDestination : public ZipCopies {
 protected:
-    void SetUp() override {
-        fs::create_directories(Dest());
-        mounted = ::geteuid() == 0 &&
-                  ::mount("tmpfs", Dest().c_str(), "tmpfs", 0, "size=1m,mode=0755") == 0;
-    }
-    void TearDown() override {
-        if (mounted)
-            ::umount2(Dest().c_str(), MNT_DETACH);
-    }
-    int EngineOnFullDisk() {
-        std::string limit = mounted ? "" : "trap '' XFSZ; ulimit -f 1024; ";
-        return Shell(limit + Quote(std::string(TX_BIN_DIR) + "/tresorix") + " " + Quote(JobFile()) +
-                     " >/dev/null 2>&1");
-    }
-    bool mounted = false;
+    TOneMiBDestination full{Dest()};
 };
 
 TEST_F(FullZipDestination, FailsNamingTheFileAndKeepsEarlierCopies) {
     WriteFile(Profile() + "/a.txt", MailText(5000, 1));
     WriteFile(Profile() + "/Mail/b.txt", MailText(7000, 2));
     WriteBackupJob(kZipCopy);
-    ASSERT_EQ(EngineOnFullDisk(), 0) << (mounted ? "tmpfs" : "file size limit");
+    ASSERT_EQ(Engine(Quote(JobFile()), full.Prefix()), 0)
+        << (full.Mounted() ? "tmpfs" : "file size limit") << lastOutput;
     auto before = Tree(Dest());
     WriteFile(Profile() + "/Mail/b.txt", MailText(9000, 3));
     WriteFile(Profile() + "/noise.dat", NoiseBytes(kInMemory, 4));
-    EXPECT_EQ(EngineOnFullDisk(), 4);
+    EXPECT_EQ(Engine(Quote(JobFile()), full.Prefix()), 4) << lastOutput;
     EXPECT_NE(LogText().find("  *** " + Profile() + "/noise.dat"), std::string::npos) << LogText();
     EXPECT_FALSE(fs::exists(Stored("noise.dat")));
     for (const auto& e : fs::recursive_directory_iterator(Dest()))

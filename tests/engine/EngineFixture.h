@@ -25,10 +25,9 @@ namespace fs = std::filesystem;
 
 // Text that compresses like mail: repeated headers and varied words.
 inline std::string MailText(size_t bytes, unsigned seed) {
-    static const char* words[] = {
-        "Subject:",  "Re:",  "backup",           "tomorrow", "meeting",   "the",     "report",
-        "Received:", "from", "mail.example.org", "and",      "quarterly", "numbers", "attached",
-        "regards",   "\n"};
+    static const char* words[] = {"Subject:", "Re:", "backup", "tomorrow", "meeting", "the",
+                                  "report", "Received:", "from", "mail.example.org", "and",
+                                  "quarterly", "numbers", "attached", "regards", "\n"};
     std::mt19937 rng(seed);
     std::string text;
     while (text.size() < bytes)
@@ -77,8 +76,8 @@ protected:
             {"cache2/entries/A1", "cached", 0644},
         };
         for (int i = 0; i < 120; ++i)
-            files.push_back(
-                {"extensions/ext" + std::to_string(i) + ".json", MailText(100 + i * 37, 10 + i)});
+            files.push_back({"extensions/ext" + std::to_string(i) + ".json",
+                             MailText(100 + i * 37, 10 + i)});
         for (const auto& f : files)
             WriteFile(Profile() + "/" + f.Rel, f.Data, f.Mode);
         fs::create_directories(Profile() + "/Mail/Empty Folder");
@@ -102,30 +101,19 @@ protected:
         fs::create_directories(home.Below("jobs"));
         auto ini = TUnicodeIniFile::CreateForWrite(JobFile(job), true);
         ini.WriteProgramInfo("Program", "Tresorix");
-        const std::pair<const char*, std::string> keys[] = {{"FtpBackup", "0"},
-                                                            {"Destination", Dest()},
-                                                            {"Note", "#Thunderbird mail backup#"},
-                                                            {"DriveId", "Drv?"},
-                                                            {"SendMail", "0"},
-                                                            {"Compress", "1"},
-                                                            {"CompressAsZip", "1"},
-                                                            {"NoCompTypes", "7z,gz,jpg,zip"},
-                                                            {"Encrypt", "0"},
-                                                            {"FixPassword", "0"},
-                                                            {"LogFile", "2"},
-                                                            {"LogName", "%taskname%.log"},
-                                                            {"Timespan", "2"},
-                                                            {"IgnoreDst", "1"},
-                                                            {"DestMode", "0"},
-                                                            {"SyncMode", "0"},
-                                                            {"EmptyDirs", "1"},
-                                                            {"DirCount", "2"}};
+        const std::pair<const char*, std::string> keys[] = {
+            {"FtpBackup", "0"}, {"Destination", Dest()}, {"Note", "#Thunderbird mail backup#"},
+            {"DriveId", "Drv?"}, {"SendMail", "0"}, {"Compress", "1"}, {"CompressAsZip", "1"},
+            {"NoCompTypes", "7z,gz,jpg,zip"}, {"Encrypt", "0"}, {"FixPassword", "0"},
+            {"LogFile", "2"}, {"LogName", "%taskname%.log"}, {"Timespan", "2"},
+            {"IgnoreDst", "1"}, {"DestMode", "0"}, {"SyncMode", "0"}, {"EmptyDirs", "1"},
+            {"DirCount", "2"}};
         for (const auto& [key, value] : keys)
             ini.WriteString("Global", key, value);
         for (const auto& [key, value] : global)
             ini.WriteString("Global", key, value);
-        const char* masks[] = {"*cache*",       "log*",   "crash*",
-                               "calendar-data", "backup", "datareporting"};
+        const char* masks[] = {"*cache*", "log*", "crash*", "calendar-data", "backup",
+                               "datareporting"};
         for (int i = 0; i < 6; ++i)
             ini.WriteString("DirFilter", "Mask00" + std::to_string(i), masks[i]);
         ini.WriteInteger("DirFilter", "Count", 6);
@@ -161,7 +149,8 @@ protected:
     // Runs the engine with the arguments; returns its exit code.
     int Engine(const std::string& args, const std::string& prefix = {}) {
         std::string out;
-        int rc = Shell(prefix + Quote(std::string(TX_BIN_DIR) + "/tresorix") + " " + args + " 2>&1",
+        int rc = Shell(prefix + Quote(std::string(TX_BIN_DIR) + "/tresorix") + " " + args +
+                           " 2>&1",
                        &out);
         lastOutput = out;
         return rc;

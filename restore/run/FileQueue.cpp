@@ -124,7 +124,6 @@ void TFileQueue::CopyNext(std::unique_lock<std::mutex>& lock) {
 }
 
 uint32_t TFileQueue::Copy(TQueuedFile& file) const {
-    file.Part = std::make_unique<TPartFile>(file.Dest, file.DirFd);
     if (uint32_t code = file.Part->Error())
         return code;
     TCopyThread worker(file.Source, file.Part->Name(), kBufferSize);

@@ -1,6 +1,8 @@
 #pragma once
-// Small plain files of a run, each copied into a temporary file beside its destination on
-// two threads of their own, while the run looks up and prepares the next ones. The run takes the
+// Small plain files of a run, each copied into the temporary file the run has made beside
+// its destination on two threads of their own, while the run prepares the next ones. The
+// run alone makes and renames files in the destination folders, one after another: two
+// threads changing one folder at once only wait for each other. The run takes the
 // copies back in the same order and shows, logs, renames into place and counts each as if it had
 // restored it itself: a file's name appears only once the files before it are in place, and a
 // stopped run renames none of the copies it has not yet taken back.
@@ -24,10 +26,9 @@ namespace tx::Internal {
 constexpr int64_t kSmallStoredFile = 1 << 20;
 
 struct TQueuedFile {
-    std::string Source, Dest;
-    int DirFd = -1;                    // Dest's folder, open
-    std::shared_ptr<const int> Folder; // keeps DirFd open; before Part
-    std::unique_ptr<TPartFile> Part;   // the copy; removed unless committed
+    std::string Source;
+    std::shared_ptr<const int> Folder; // keeps Part's folder open; before Part
+    std::unique_ptr<TPartFile> Part;   // made by the run; removed unless committed
     uint32_t Code = 0;                 // 0 or the transfer error code, once copied
     // For the run: what it shows, logs and counts of the file.
     std::string Shown, LogLine;

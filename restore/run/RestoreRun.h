@@ -206,7 +206,7 @@ private:
     // Hands a small plain file to the queue when nothing about it needs looking up (its
     // folder made by this run, "Always"): true when queued. Otherwise the caller settles
     // the queued files first, so that this one follows them.
-    bool QueueFile(Internal::TQueuedFile& file);
+    bool QueueFile(const std::string& dest, Internal::TQueuedFile& file);
     // Shows, logs, renames into place and counts the queued files that have been copied
     // (all: every queued file), in order; a stopped run drops them instead.
     void SettleQueued(bool all, unsigned& restored, int64_t& restoredSize);

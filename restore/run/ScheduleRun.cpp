@@ -93,13 +93,13 @@ void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCo
                                       int progress, unsigned& restored, int64_t& restoredSize) {
     TMappedName mapped = MapStoredFile(info.Source, relative, Options.UnpackGz, Options.UnpackZip);
     bool plain = !mapped.Compressed && !mapped.ZipCompressed && !mapped.Encrypted;
+    std::string dest = AddPath(target_, mapped.Name);
     Internal::TQueuedFile file{.Source = info.Source,
-                               .Dest = AddPath(target_, mapped.Name),
                                .Shown = relative,
                                .LogLine = _("Restore: ") + relative + _(" to ") + target_,
                                .Progress = progress,
                                .Size = info.FSize};
-    if (plain && QueueFile(file))
+    if (plain && QueueFile(dest, file))
         return;
     SettleQueued(true, restored, restoredSize);
     prompts_.SetProgress(progress);
@@ -126,7 +126,6 @@ void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCo
     } else if (mapped.Encrypted) {
         size = std::max<int64_t>(0, size - 30);
     }
-    const std::string& dest = file.Dest;
     if (!OverwriteRuleFor(dest, info.Source)) {
         Log("   => " + _("An existing file was not overwritten"));
         return;
@@ -148,17 +147,17 @@ void TRestoreRun::ScheduleRestoreFile(const std::string& relative, const TFileCo
     }
 }
 
-bool TRestoreRun::QueueFile(Internal::TQueuedFile& file) {
+bool TRestoreRun::QueueFile(const std::string& dest, Internal::TQueuedFile& file) {
     if (Options.Overwrite.Mode != omAlways || file.Size > Internal::kSmallStoredFile)
         return false;
     // "Always" replaces whatever is there: the folder can be made before the rule looks.
-    std::string dir = ExtractFileDir(file.Dest);
-    if (MakeFolder(dir) != 0 || LooksForExisting(file.Dest))
+    std::string dir = ExtractFileDir(dest);
+    if (MakeFolder(dir) != 0 || LooksForExisting(dest))
         return false;
     if (!queue_)
         queue_ = std::make_unique<Internal::TFileQueue>(
             Internal::TQueueOptions{Options.CreationTime, Options.ResetArchive});
-    file.DirFd = folder_.Get(target_, dir);
+    file.Part = std::make_unique<Internal::TPartFile>(dest, folder_.Get(target_, dir));
     file.Folder = folder_.Hold();
     queue_->Push(std::move(file));
     return true;

@@ -1,11 +1,11 @@
 #pragma once
 // Small plain files of a run, each copied into the temporary file the run has made beside
-// its destination on two threads of their own, while the run prepares the next ones. The
-// run alone makes and renames files in the destination folders, one after another: two
-// threads changing one folder at once only wait for each other. The run takes the
-// copies back in the same order and shows, logs, renames into place and counts each as if it had
-// restored it itself: a file's name appears only once the files before it are in place, and a
-// stopped run renames none of the copies it has not yet taken back.
+// its destination, on two threads of their own while the run prepares the next ones. The
+// run alone makes and renames files in the destination folders (two threads changing one
+// folder at once only wait for each other). It takes the copies back in the order it
+// handed them over and shows, logs, renames into place and counts each as if it had
+// restored it itself: a file's name appears only once the files before it are in place,
+// and a stopped run renames none of the copies it has not yet taken back.
 
 #include "restore/run/PartFile.h"
 

@@ -102,7 +102,9 @@ void AddSource(const TBackupRun& run, const TSourceSpec& source, int64_t since, 
     plan.Unchanged = static_cast<int>(plan.UnchangedTasks.size());
 }
 
-// Stores the per-file copies on as many threads as the machine has cores.
+// Stores the per-file copies on one thread more than the machine has cores, each copy on
+// the thread that took it: while one waits on the disk the others compress, and on a
+// machine busy with other programs the run still gets its share of the processors.
 int StoreFiles(const TBackupRun& run, const TCopyPlan& plan, TBackupFolders& folders) {
     TFileStorer storer(run.Job, run.Stop);
     std::atomic<size_t> next{0};
@@ -129,7 +131,7 @@ int StoreFiles(const TBackupRun& run, const TCopyPlan& plan, TBackupFolders& fol
             }
         }
     };
-    unsigned threads = run.Slow ? 1 : std::max(2u, std::thread::hardware_concurrency());
+    unsigned threads = run.Slow ? 1 : std::max(2u, std::thread::hardware_concurrency() + 1);
     std::vector<std::thread> pool;
     for (unsigned t = 1; t < threads; ++t)
         pool.emplace_back(work);

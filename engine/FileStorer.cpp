@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -113,18 +112,18 @@ TStoreResult RunWorker(const TBackupJobSpec& job, const std::string& source,
                    : TCopyOptions{coAttributes, coTimeStamp, coPermissions};
     TWinCopyThread worker(source, dest, cipher.get(), options);
     worker.SetCreateMode(S_IRUSR | S_IWUSR); // until the source's mode is applied
-    if (onBytes)
-        worker.SetOnProgress([&onBytes](TFileAction, int64_t count, bool) {
-            if (count > 0)
-                onBytes(count);
-        });
-    if (movedAside)
-        worker.SetCompressionLevel(zcNone); // its type does not compress
-    worker.Start();
-    // A stop reaches the worker within a moment, however large the file.
-    while (!worker.WaitFor(std::chrono::milliseconds(100)))
+    // The copy runs on this thread (a hand-over to another and back would cost a small
+    // file more than its copy); the worker reports progress after every buffer, and there
+    // a stop reaches it within a moment, however large the file.
+    worker.SetOnProgress([&](TFileAction, int64_t count, bool) {
         if (stop)
             worker.CancelThread();
+        if (onBytes && count > 0)
+            onBytes(count);
+    });
+    if (movedAside)
+        worker.SetCompressionLevel(zcNone); // its type does not compress
+    worker.RunHere();
     return WorkerResult(worker, source);
 }
 

@@ -34,17 +34,30 @@ make_tree() {
   done)
 }
 
+# children_cpu FILE: the user + system seconds of the shell's finished children in FILE,
+# written by the shell's own `times` to the microsecond (called in the shell itself: in a
+# pipe or $(...) it would run in a subshell without those children).
+children_cpu() {
+  awk 'NR == 2 { for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); t += p[1] * 60 + p[2] } }
+       END { printf "%.4f", t }' "$1"
+}
+
 # best VAR_WALL VAR_CPU SETUP CMD...: the smallest elapsed time and the smallest CPU time
-# (user + system) of three runs of CMD, each after SETUP (not timed).
+# (user + system) of three runs of CMD, each after SETUP (not timed). A run of small files
+# takes well under a tenth of a second, so both are taken to the microsecond.
 best() {
-  local wall=$1 cpu=$2 setup=$3 bw="" bc="" w c
+  local wall=$1 cpu=$2 setup=$3 bw="" bc="" w c t0 c0
   shift 3
   for _ in 1 2 3; do
     eval "$setup"
     sync
-    /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >/dev/null
-    read -r w u s <"$work/time"
-    c=$(awk -v u="$u" -v s="$s" 'BEGIN { printf "%.2f", u + s }')
+    times >"$work/times"
+    c0=$(children_cpu "$work/times")
+    t0=$EPOCHREALTIME
+    "$@" >/dev/null
+    w=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')
+    times >"$work/times"
+    c=$(awk -v a="$c0" -v b="$(children_cpu "$work/times")" 'BEGIN { printf "%.4f", b - a }')
     bw=$(awk -v a="$w" -v b="$bw" 'BEGIN { print (b == "" || a < b) ? a : b }')
     bc=$(awk -v a="$c" -v b="$bc" 'BEGIN { print (b == "" || a < b) ? a : b }')
   done

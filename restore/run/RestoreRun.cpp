@@ -113,17 +113,19 @@ void TRestoreRun::WaitWhilePaused() {
 bool TRestoreRun::OverwriteRule(const std::string& dest, int64_t storedUnix) {
     if (!LooksForExisting(dest))
         return true;
-    bool staged = !Options.CompareTarget.empty() && dest.compare(0, target_.size(), target_) == 0;
     std::string existing =
-        staged ? AddPath(Options.CompareTarget, dest.substr(target_.size())) : dest;
+        Staged(dest) ? AddPath(Options.CompareTarget, dest.substr(target_.size())) : dest;
     return tx::OverwriteRule(Options.Overwrite, existing, storedUnix);
+}
+
+bool TRestoreRun::Staged(const std::string& dest) const {
+    return !Options.CompareTarget.empty() && dest.compare(0, target_.size(), target_) == 0;
 }
 
 bool TRestoreRun::LooksForExisting(const std::string& dest) const {
     // "Always" only looks for the existing file to clear its read-only attribute before it
     // is replaced; in a folder this run made, there is none of the user's to look for.
-    bool staged = !Options.CompareTarget.empty() && dest.compare(0, target_.size(), target_) == 0;
-    return Options.Overwrite.Mode != omAlways || staged || !lastFolderMade_ ||
+    return Options.Overwrite.Mode != omAlways || Staged(dest) || !lastFolderMade_ ||
            ExcludeTrailingPathDelimiter(ExtractFileDir(dest)) != lastFolder_;
 }
 

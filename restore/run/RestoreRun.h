@@ -200,6 +200,9 @@ private:
                            const std::string& archiveName, TFileTransferList& list,
                            bool& filesFound);
 
+    // Whether dest lies in the target while the existing files are compared in another
+    // folder (the staged target's).
+    bool Staged(const std::string& dest) const;
     // Whether the overwrite rule has to look at an existing file at dest: not for
     // "Always" in a folder this run made.
     bool LooksForExisting(const std::string& dest) const;

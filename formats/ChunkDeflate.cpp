@@ -23,6 +23,12 @@ int EffectiveLevel(int level) {
     return level < 0 ? 6 : std::min(level, 9);
 }
 
+// libdeflate's level for zlib's: the same, but one up at the default level where the size
+// must keep to zlib's.
+int LibdeflateLevel(int zlibLevel, EDeflateSize size) {
+    return zlibLevel == 6 && size == EDeflateSize::ZlibSize ? 7 : zlibLevel;
+}
+
 // Whether data looks like noise (compressed or encrypted already) by the spread of its
 // byte values in slices taken across it: above 7.95 bits a byte, deflate could save well
 // under 1 % and would spend as long finding that out as on text. Short data is never
@@ -111,15 +117,9 @@ private:
 };
 
 #if defined(TX_HAVE_LIBDEFLATE)
-// libdeflate's level for zlib's: the same, but for the default level 6, where libdeflate's
-// own 6 gives up 2-4 % of size on text for its speed; its 7 is still faster than zlib's 6
-// and smaller.
-int LibdeflateLevel(int zlibLevel) {
-    return zlibLevel == 6 ? 7 : zlibLevel;
-}
-
-// A whole buffer in one complete stream; false where libdeflate cannot serve.
-bool CompressWhole(int zlibLevel, const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
+// A whole buffer in one complete stream at libdeflate's level; false where libdeflate
+// cannot serve.
+bool CompressWhole(int level, const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
     struct TCompressor {
         libdeflate_compressor* C = nullptr;
         int Level = -1;
@@ -127,9 +127,8 @@ bool CompressWhole(int zlibLevel, const uint8_t* data, size_t size, std::vector<
     };
     thread_local TCompressor cached;
     // Nothing at all keeps zlib's two bytes (libdeflate writes a stored block).
-    if (zlibLevel == 0 || size == 0)
+    if (level == 0 || size == 0)
         return false;
-    int level = LibdeflateLevel(zlibLevel);
     if (cached.Level != level) {
         libdeflate_free_compressor(cached.C);
         cached.C = libdeflate_alloc_compressor(level);
@@ -235,14 +234,14 @@ struct TChunkDeflate::TJob {
 
     size_t DataSize() const { return In.size() - DictLen; }
 
-    void Compress(int level, TChunkCodecs& codecs) {
+    void Compress(const TLevels& levels, TChunkCodecs& codecs) {
         const uint8_t* data = In.data() + DictLen;
-        if (level > 0 && LooksIncompressible(data, DataSize()))
+        if (levels.Zlib > 0 && LooksIncompressible(data, DataSize()))
             return StoreBlocks(data, DataSize(), Last, Out);
-        if (CompressFast(level, data, DataSize(), Last, codecs, Out))
+        if (CompressFast(levels.Libdeflate, data, DataSize(), Last, codecs, Out))
             return;
         if (!codecs.Zlib)
-            codecs.Zlib = std::make_unique<TZlibChunks>(level);
+            codecs.Zlib = std::make_unique<TZlibChunks>(levels.Zlib);
         Failed = !codecs.Zlib->Compress(In.data(), DictLen, data, DataSize(), Last, Out);
     }
 };
@@ -253,8 +252,9 @@ unsigned TChunkDeflate::DefaultThreads() {
     return threads;
 }
 
-TChunkDeflate::TChunkDeflate(int level, TSink sink, unsigned threads)
-    : FLevel(EffectiveLevel(level)), FSink(std::move(sink)), FThreadCount(threads) {}
+TChunkDeflate::TChunkDeflate(int level, TSink sink, EDeflateSize size, unsigned threads)
+    : FLevels{EffectiveLevel(level), LibdeflateLevel(EffectiveLevel(level), size)},
+      FSink(std::move(sink)), FThreadCount(threads) {}
 
 TChunkDeflate::~TChunkDeflate() {
     {
@@ -303,7 +303,7 @@ void TChunkDeflate::Submit(bool last) {
     bool onCaller = FInFlight.empty() && ((last && job->DictLen == 0) || FThreadCount <= 1);
     if (onCaller) {
         TChunkCodecs codecs;
-        job->Compress(FLevel, codecs);
+        job->Compress(FLevels, codecs);
         job->Done = true;
         FInFlight.push_back(job);
         EmitOldest();
@@ -347,7 +347,7 @@ void TChunkDeflate::Work() {
             job = FQueue.front();
             FQueue.pop_front();
         }
-        job->Compress(FLevel, codecs);
+        job->Compress(FLevels, codecs);
         {
             std::lock_guard<std::mutex> lock(FMutex);
             job->Done = true;

@@ -37,7 +37,9 @@ uint32_t TGZipThread::GZipCopy() {
         return rc;
     int64_t dataStart = sDest->Position();
     ReportProgress(acCompress, false, -size);
-    if (uint32_t rc = DeflateStream(*sSource, *sDest, FCrypting))
+    // A gzip copy is one file that users weigh against what gzip makes of it, so it keeps
+    // to zlib's size on any text.
+    if (uint32_t rc = DeflateStream(*sSource, *sDest, FCrypting, EDeflateSize::ZlibSize))
         return rc;
     int64_t dataEnd = sDest->Position();
     if (size > 0 && dataEnd == dataStart)
@@ -52,7 +54,8 @@ uint32_t TGZipThread::GZipCopy() {
     return FinishFile();
 }
 
-uint32_t TGZipThread::DeflateStream(TStream& source, TStream& dest, TEncryption* cipher) {
+uint32_t TGZipThread::DeflateStream(TStream& source, TStream& dest, TEncryption* cipher,
+                                    EDeflateSize size) {
     if (cipher) {
         TMemoryStream head;
         if (!cipher->WriteHeader(head))
@@ -63,13 +66,14 @@ uint32_t TGZipThread::DeflateStream(TStream& source, TStream& dest, TEncryption*
     // Sends deflate output to dest, encrypting it on the way when there is a cipher; the
     // first write error stops the output.
     uint32_t writeRc = 0;
-    TChunkDeflate deflater(ZlibLevel(FCompLevel), [&](uint8_t* data, size_t count) {
+    auto sink = [&](uint8_t* data, size_t count) {
         if (writeRc != 0)
             return;
         if (cipher)
             cipher->EncryptBlock(data, count);
         writeRc = WriteOut(dest, data, count);
-    });
+    };
+    TChunkDeflate deflater(ZlibLevel(FCompLevel), sink, size);
     for (bool last = false; !last && writeRc == 0;) {
         WaitIfPaused();
         size_t got = 0;

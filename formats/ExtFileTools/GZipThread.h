@@ -2,6 +2,7 @@
 // TGZipThread writes a gzip copy of a file: ".gz", or ".gze" when it is given a cipher
 // (the deflate data then travels as one encrypted stream).
 
+#include "formats/ChunkDeflate.h"
 #include "formats/ExtFileTools/CopyThread.h"
 
 namespace tx {
@@ -25,7 +26,7 @@ protected:
     uint32_t GZipCopy();
     // Deflates the source from its position to its end into dest (through the cipher
     // when one is given); the CRC-32 covers the uncompressed data.
-    uint32_t DeflateStream(TStream& source, TStream& dest, TEncryption* cipher);
+    uint32_t DeflateStream(TStream& source, TStream& dest, TEncryption* cipher, EDeflateSize size);
 
     std::string FName;
 };

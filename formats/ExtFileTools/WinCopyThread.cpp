@@ -108,7 +108,7 @@ uint32_t TWinCopyThread::WriteZipCopy(bool compress, TStream& dest) {
     uint32_t rc = 0;
     if (entry.Method == 8) {
         ReportProgress(acCompress, false, -size);
-        rc = DeflateStream(*sSource, dest, nullptr);
+        rc = DeflateStream(*sSource, dest, nullptr, EDeflateSize::Level);
     } else {
         ReportProgress(acCopy, false, -size);
         rc = CopyBlocks(*sSource, &dest, true, size);

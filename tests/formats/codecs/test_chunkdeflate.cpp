@@ -1,6 +1,6 @@
 // The chunked deflate behind every compressing path: whatever the size and the number of
 // threads, the joined chunks are one stream that zlib expands to the input, compressed
-// within 1 % of one zlib pass at the same level, and handed out on the caller's thread.
+// about as small as one zlib pass at the same level, and handed out on the caller's thread.
 
 #include "formats/ChunkDeflate.h"
 #include "tests/formats/SampleData.h"
@@ -44,7 +44,8 @@ size_t ZlibSize(const std::string& data, int level) {
 }
 
 // Compresses data written in pieces of 'piece' bytes.
-std::string Deflate(const std::string& data, int level, unsigned threads, size_t piece) {
+std::string Deflate(const std::string& data, int level, unsigned threads, size_t piece,
+                    EDeflateSize size = EDeflateSize::Level) {
     std::string out;
     const auto caller = std::this_thread::get_id();
     TChunkDeflate deflater(
@@ -53,7 +54,7 @@ std::string Deflate(const std::string& data, int level, unsigned threads, size_t
             EXPECT_EQ(std::this_thread::get_id(), caller);
             out.append(reinterpret_cast<char*>(p), n);
         },
-        threads);
+        size, threads);
     for (size_t at = 0; at < data.size(); at += piece)
         deflater.Write(reinterpret_cast<const uint8_t*>(data.data()) + at,
                        std::min(piece, data.size() - at));
@@ -89,11 +90,22 @@ TEST(ChunkDeflate, OneStreamThatExpandsToTheInput) {
 
 TEST(ChunkDeflate, CompressesAsWellAsOnePass) {
     // Text repeats across the chunk borders, so a chunk without its dictionary would lose.
-    std::string text = test::SampleText(3 * kMiB);
-    for (int level : {1, 6}) {
-        SCOPED_TRACE(level);
-        size_t ours = Deflate(text, level, 2, 65536).size();
-        EXPECT_LE(ours, ZlibSize(text, level) * 101 / 100);
+    // Its few words in random order are where libdeflate's own default level is the most
+    // behind zlib's: 3.9 % here.
+    struct SizeCase {
+        int Level;
+        EDeflateSize Size;
+        size_t Percent; // of zlib's size at most
+    };
+    const std::string text = test::SampleText(3 * kMiB);
+    const SizeCase cases[] = {{1, EDeflateSize::Level, 101},
+                              {6, EDeflateSize::ZlibSize, 101},
+                              {6, EDeflateSize::Level, 105}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Level) +
+                     (c.Size == EDeflateSize::Level ? " level" : " zlib size"));
+        size_t ours = Deflate(text, c.Level, 2, 65536, c.Size).size();
+        EXPECT_LE(ours, ZlibSize(text, c.Level) * c.Percent / 100);
     }
 }
 
@@ -107,7 +119,7 @@ TEST(ChunkDeflate, SinkFailureStopsTheStream) {
                 if (++calls == 2)
                     throw std::runtime_error("disk full");
             },
-            2);
+            EDeflateSize::Level, 2);
         deflater.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
         deflater.Finish();
     };

@@ -2,11 +2,22 @@
 
 #include "formats/ExtFileTools/CopyThread.h"
 
+#include "formats/ExtFileTools/WriteBehind.h"
 #include "formats/RawInflate.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tx {
+
+namespace {
+
+// From this much deflate data on, the output is written on a second thread while the next
+// is inflated: writing into the page cache takes about a third of the time inflating does.
+// Less is over before a thread pays, and zip extraction runs two entries at once already.
+constexpr int64_t kWriteBehindFrom = 4 << 20;
+
+} // namespace
 
 uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLimit) {
     int64_t length = 0;
@@ -22,7 +33,14 @@ uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLi
 uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLimit,
                                     int64_t length) {
     TRawInflate inflater;
-    TTransferBuffer out(FBufSize);
+    std::optional<TWriteBehind> behind;
+    std::optional<TTransferBuffer> own;
+    if (dest && length >= kWriteBehindFrom)
+        behind.emplace([this, dest](const uint8_t* p, size_t n) { return WriteOut(*dest, p, n); },
+                       FBufSize);
+    else
+        own.emplace(FBufSize);
+    uint8_t* out = behind ? behind->Buffer() : own->data();
     int64_t inLeft = length;
     for (auto result = TRawInflate::irMore; result != TRawInflate::irEnd;) {
         WaitIfPaused();
@@ -42,23 +60,29 @@ uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLi
         }
         size_t before = inflater.InputLeft();
         size_t produced = 0;
-        result = inflater.Inflate(out.data(), out.size(), produced);
+        result = inflater.Inflate(out, FBufSize, produced);
         bool stuck =
             produced == 0 && inflater.InputLeft() == before && result != TRawInflate::irEnd;
         if (stuck || result == TRawInflate::irCorrupt)
             return esError | ekCorrupt; // damaged or cut-off deflate data
         if (produced > 0) {
-            UpdateCrc(out.data(), produced);
+            UpdateCrc(out, produced);
             ReportProgress(acUnCompress, speedLimit, UTotal + static_cast<int64_t>(produced));
-            if (dest)
-                if (uint32_t rc = WriteOut(*dest, out.data(), produced))
-                    return rc;
+            uint32_t rc = 0;
+            if (behind) {
+                rc = behind->Put(produced);
+                out = behind->Buffer();
+            } else if (dest) {
+                rc = WriteOut(*dest, out, produced);
+            }
+            if (rc != 0)
+                return rc;
         }
         UTotal += static_cast<int64_t>(produced);
         if (UserBreak())
             return ekUserBreak;
     }
-    return 0;
+    return behind ? behind->Finish() : 0;
 }
 
 } // namespace tx

@@ -1,0 +1,53 @@
+#include "formats/ExtFileTools/WriteBehind.h"
+
+namespace tx {
+
+TWriteBehind::TWriteBehind(TWrite write, size_t bufSize, size_t count)
+    : FWrite(std::move(write)), FBufSize(bufSize), FCount(count),
+      FData(std::make_unique_for_overwrite<uint8_t[]>(bufSize * count)), FSizes(count) {
+    FThread = std::thread([this] { Run(); });
+}
+
+TWriteBehind::~TWriteBehind() {
+    {
+        const std::lock_guard lock(FMutex);
+        FEnd = true;
+    }
+    FChanged.notify_all();
+    FThread.join();
+}
+
+uint32_t TWriteBehind::Put(size_t size) {
+    std::unique_lock lock(FMutex);
+    FSizes[FFilled % FCount] = size;
+    ++FFilled;
+    FChanged.notify_all();
+    // The next buffer to fill must be one the writer is done with.
+    FChanged.wait(lock, [this] { return FFilled - FWritten < FCount || FError != 0; });
+    return FError;
+}
+
+uint32_t TWriteBehind::Finish() {
+    std::unique_lock lock(FMutex);
+    FChanged.wait(lock, [this] { return FWritten == FFilled || FError != 0; });
+    return FError;
+}
+
+void TWriteBehind::Run() {
+    std::unique_lock lock(FMutex);
+    for (;;) {
+        FChanged.wait(lock, [this] { return FWritten < FFilled || FEnd; });
+        if (FWritten == FFilled || FError != 0)
+            return;
+        const uint8_t* data = Slot(FWritten);
+        const size_t size = FSizes[FWritten % FCount];
+        lock.unlock();
+        const uint32_t rc = FWrite(data, size);
+        lock.lock();
+        FError = rc;
+        ++FWritten;
+        FChanged.notify_all();
+    }
+}
+
+} // namespace tx

@@ -298,13 +298,21 @@ void TCopyThread::UpdateCrc(const uint8_t* data, size_t count) {
 }
 
 uint32_t TCopyThread::WriteOut(TStream& dest, const void* data, size_t count) {
+    int sysError = 0;
+    uint32_t rc = WriteWhole(dest, data, count, sysError);
+    if (rc != 0)
+        SetSysError(sysError);
+    return rc;
+}
+
+uint32_t WriteWhole(TStream& dest, const void* data, size_t count, int& sysError) {
     try {
         if (dest.Write(data, count) < count) {
-            SetSysError(ENOSPC);
+            sysError = ENOSPC;
             return esError | ekDiskFull;
         }
     } catch (const EStreamError& e) {
-        SetSysError(e.ErrorCode);
+        sysError = e.ErrorCode;
         return esError | (IsDiskFull(e.ErrorCode) ? ekDiskFull : ekWrite);
     }
     return 0;

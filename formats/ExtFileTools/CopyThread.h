@@ -53,6 +53,10 @@ private:
 enum TZCompressionLevel { zcNone, zcFastest, zcDefault, zcMax };
 int ZlibLevel(TZCompressionLevel level);
 
+// TCopyThread::WriteOut with the system error put in sysError, for a thread other than the
+// worker's.
+uint32_t WriteWhole(TStream& dest, const void* data, size_t count, int& sysError);
+
 class TCopyThread {
 public:
     TCopyThread(std::string ASourceName, std::string ADestName,

@@ -17,6 +17,39 @@ namespace {
 // Less is over before a thread pays, and zip extraction runs two entries at once already.
 constexpr int64_t kWriteBehindFrom = 4 << 20;
 
+// Where inflated output goes: written on the worker's thread, or handed to a writer thread.
+// Put and Finish return 0 or the first failure's code, with its system error in SysError.
+class TInflateOutput {
+public:
+    TInflateOutput(TStream* dest, size_t bufSize, bool behind) : FDest(dest), FBufSize(bufSize) {
+        if (behind)
+            FBehind.emplace(
+                [this](const uint8_t* p, size_t n) { return WriteWhole(*FDest, p, n, FSysError); },
+                bufSize);
+        else
+            FOwn.emplace(bufSize);
+    }
+
+    uint8_t* Buffer() { return FBehind ? FBehind->Buffer() : FOwn->data(); }
+    size_t BufSize() const { return FBufSize; }
+    // Writes or hands over the first size bytes of Buffer(); a new Buffer() follows.
+    uint32_t Put(size_t size) {
+        if (FBehind)
+            return FBehind->Put(size);
+        return FDest ? WriteWhole(*FDest, FOwn->data(), size, FSysError) : 0;
+    }
+    uint32_t Finish() { return FBehind ? FBehind->Finish() : 0; }
+    // Read only after a failure, when the writer has stopped.
+    int SysError() const { return FSysError; }
+
+private:
+    TStream* FDest;
+    size_t FBufSize;
+    int FSysError = 0;
+    std::optional<TTransferBuffer> FOwn;
+    std::optional<TWriteBehind> FBehind; // last: it stops writing before the rest goes
+};
+
 } // namespace
 
 uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLimit) {
@@ -33,14 +66,7 @@ uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLi
 uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLimit,
                                     int64_t length) {
     TRawInflate inflater;
-    std::optional<TWriteBehind> behind;
-    std::optional<TTransferBuffer> own;
-    if (dest && length >= kWriteBehindFrom)
-        behind.emplace([this, dest](const uint8_t* p, size_t n) { return WriteOut(*dest, p, n); },
-                       FBufSize);
-    else
-        own.emplace(FBufSize);
-    uint8_t* out = behind ? behind->Buffer() : own->data();
+    TInflateOutput output(dest, FBufSize, dest && length >= kWriteBehindFrom);
     int64_t inLeft = length;
     for (auto result = TRawInflate::irMore; result != TRawInflate::irEnd;) {
         WaitIfPaused();
@@ -60,29 +86,27 @@ uint32_t TCopyThread::InflateStream(TStream& source, TStream* dest, bool speedLi
         }
         size_t before = inflater.InputLeft();
         size_t produced = 0;
-        result = inflater.Inflate(out, FBufSize, produced);
+        result = inflater.Inflate(output.Buffer(), output.BufSize(), produced);
         bool stuck =
             produced == 0 && inflater.InputLeft() == before && result != TRawInflate::irEnd;
         if (stuck || result == TRawInflate::irCorrupt)
             return esError | ekCorrupt; // damaged or cut-off deflate data
         if (produced > 0) {
-            UpdateCrc(out, produced);
+            UpdateCrc(output.Buffer(), produced);
             ReportProgress(acUnCompress, speedLimit, UTotal + static_cast<int64_t>(produced));
-            uint32_t rc = 0;
-            if (behind) {
-                rc = behind->Put(produced);
-                out = behind->Buffer();
-            } else if (dest) {
-                rc = WriteOut(*dest, out, produced);
-            }
-            if (rc != 0)
+            if (uint32_t rc = output.Put(produced)) {
+                SetSysError(output.SysError());
                 return rc;
+            }
         }
         UTotal += static_cast<int64_t>(produced);
         if (UserBreak())
             return ekUserBreak;
     }
-    return behind ? behind->Finish() : 0;
+    uint32_t rc = output.Finish();
+    if (rc != 0)
+        SetSysError(output.SysError());
+    return rc;
 }
 
 } // namespace tx

@@ -4,12 +4,14 @@
 
 #include "formats/ExtFileTools/GUnZipThread.h"
 #include "formats/ExtFileTools/WriteBehind.h"
+#include "formats/FileErrors.h"
 #include "tests/common/TempDir.h"
 #include "tests/formats/PeerTools.h"
 #include "tests/formats/SampleData.h"
 #include "tests/formats/StreamFakes.h"
 #include "tests/formats/WorkerRun.h"
 
+#include <cerrno>
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
@@ -81,15 +83,17 @@ TEST_F(LargeGzip, FullOrBrokenDestinationFailsTheFile) {
         size_t Limit;
         test::FailMode Mode;
         uint32_t Code;
-    } cases[] = {{10, test::FailMode::ShortWrite, 0x3107},
-                 {5 << 20, test::FailMode::ShortWrite, 0x3107},
-                 {5 << 20, test::FailMode::IoError, 0x3105}};
+        int Errno; // the system error the worker names
+    } cases[] = {{10, test::FailMode::ShortWrite, 0x3107, ENOSPC},
+                 {5 << 20, test::FailMode::ShortWrite, 0x3107, ENOSPC},
+                 {5 << 20, test::FailMode::IoError, 0x3105, EIO}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Limit);
         test::RedirectedWorker<TGUnZipThread> worker(dir_.File("big.gz"), dir_.File("x"), nullptr,
                                                      kBuf);
         worker.make = [&] { return std::make_unique<test::FailingStream>(c.Limit, c.Mode); };
         EXPECT_EQ(test::RunWorker(worker), c.Code);
+        EXPECT_EQ(worker.SysErrorMsg(), SystemErrorText(c.Errno));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "formats/ExtFileTools/GUnZipThread.h"
 
 #include "formats/Crc32.h"
+#include "formats/ExtFileTools/WriteBehind.h"
 #include "formats/RawInflate.h"
 
 #include <algorithm>
@@ -93,6 +94,8 @@ uint32_t TGUnZipThread::ExpandMembers(const TGzHeaderInfo& info) {
     ReportProgress(acUnCompress, false, -static_cast<int64_t>(info.UncompressedSize));
     int64_t position = 0;
     try {
+        TWorkerOutput output(sDest, FBufSize, sSource->Size() >= kWriteBehindFrom,
+                             [this](int error) { SetSysError(error); });
         do {
             sSource->SetPosition(position);
             TGzHeaderInfo member;
@@ -100,19 +103,18 @@ uint32_t TGUnZipThread::ExpandMembers(const TGzHeaderInfo& info) {
                 return rc;
             if (member.KeyMode >= 0)
                 return esError | ekCorrupt; // an encrypted member inside a plain file
-            if (uint32_t rc = ExpandMember(position))
+            if (uint32_t rc = ExpandMember(position, output))
                 return rc;
         } while (!OnlyZerosFrom(position));
+        return output.Finish();
     } catch (const EStreamError& e) {
         SetSysError(e.ErrorCode);
         return esError | ekRead;
     }
-    return 0;
 }
 
-uint32_t TGUnZipThread::ExpandMember(int64_t& position) {
+uint32_t TGUnZipThread::ExpandMember(int64_t& position, TWorkerOutput& output) {
     TRawInflate inflater;
-    TTransferBuffer out(FBufSize);
     const int64_t dataStart = sSource->Position();
     int64_t fed = 0;
     uint64_t total = 0;
@@ -128,15 +130,15 @@ uint32_t TGUnZipThread::ExpandMember(int64_t& position) {
             inflater.SetInput(FBuffer.data(), got);
         }
         size_t produced = 0;
-        result = inflater.Inflate(out.data(), out.size(), produced);
+        result = inflater.Inflate(output.Buffer(), output.BufSize(), produced);
         if (result == TRawInflate::irCorrupt)
             return esError | ekCorrupt;
         total += produced;
         if (produced > 0) {
-            crc = Crc32(crc, out.data(), produced);
-            UpdateCrc(out.data(), produced);
+            crc = Crc32(crc, output.Buffer(), produced);
+            UpdateCrc(output.Buffer(), produced);
             ReportProgress(acUnCompress, true, UTotal + static_cast<int64_t>(produced));
-            if (uint32_t rc = WriteOut(*sDest, out.data(), produced))
+            if (uint32_t rc = output.Put(produced))
                 return rc;
         }
         UTotal += static_cast<int64_t>(produced);

@@ -8,6 +8,8 @@
 
 namespace tx {
 
+class TWorkerOutput;
+
 class TGUnZipThread : public TCopyThread {
 public:
     // The cipher is lent, not owned; without one an encrypted copy fails to decrypt.
@@ -22,9 +24,9 @@ private:
     // Every member from the file's start, each checked by its own CRC-32 and size; zero
     // bytes may pad the file after the last one.
     uint32_t ExpandMembers(const TGzHeaderInfo& info);
-    // The member whose data starts at the source's position; 'position' is then the
-    // first byte after its trailer.
-    uint32_t ExpandMember(int64_t& position);
+    // The member whose data starts at the source's position, into output; 'position' is
+    // then the first byte after its trailer.
+    uint32_t ExpandMember(int64_t& position, TWorkerOutput& output);
     bool OnlyZerosFrom(int64_t position);
     uint32_t ExpandEncrypted(const TGzHeaderInfo& info, int64_t fileSize, int64_t dataLength);
 };

@@ -50,4 +50,31 @@ void TWriteBehind::Run() {
     }
 }
 
+TWorkerOutput::TWorkerOutput(TStream* dest, size_t bufSize, bool behind,
+                             std::function<void(int)> onError)
+    : FDest(dest), FBufSize(bufSize), FOnError(std::move(onError)) {
+    if (dest && behind)
+        FBehind.emplace(
+            [this](const uint8_t* p, size_t n) { return WriteWhole(*FDest, p, n, FSysError); },
+            bufSize);
+    else
+        FOwn.emplace(bufSize);
+}
+
+uint32_t TWorkerOutput::Put(size_t size) {
+    if (FBehind)
+        return Reported(FBehind->Put(size));
+    return FDest ? Reported(WriteWhole(*FDest, FOwn->data(), size, FSysError)) : 0;
+}
+
+uint32_t TWorkerOutput::Finish() {
+    return FBehind ? Reported(FBehind->Finish()) : 0;
+}
+
+uint32_t TWorkerOutput::Reported(uint32_t rc) {
+    if (rc != 0)
+        FOnError(FSysError);
+    return rc;
+}
+
 } // namespace tx

@@ -6,12 +6,15 @@
 // Finish. The destructor waits until the writer is done with every buffer, so the
 // destination may be closed or removed after it.
 
+#include "formats/ExtFileTools/CopyThread.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -27,9 +30,8 @@ public:
     TWriteBehind(const TWriteBehind&) = delete;
     TWriteBehind& operator=(const TWriteBehind&) = delete;
 
-    // The buffer to fill now, of BufSize bytes.
+    // The buffer to fill now, of the size given.
     uint8_t* Buffer() { return Slot(FFilled); }
-    size_t BufSize() const { return FBufSize; }
     // Hands over the first size bytes of Buffer(), waiting while every buffer is taken;
     // 0, or the error of a write that failed (nothing more is written then).
     uint32_t Put(size_t size);
@@ -52,6 +54,35 @@ private:
     bool FEnd = false;
     uint32_t FError = 0;
     std::thread FThread;
+};
+
+// From this much deflate data on, a worker's inflated output is written behind: writing
+// into the page cache takes about a third of the time inflating does. Less is over before
+// a thread pays, and zip extraction runs two entries at once already.
+constexpr int64_t kWriteBehindFrom = 4 << 20;
+
+// Where a worker's output goes: written on the worker's thread, or handed to a writer
+// thread. Put and Finish return 0 or the first failure's code, and hand its system error
+// to onError on the calling thread; a null destination only counts.
+class TWorkerOutput {
+public:
+    TWorkerOutput(TStream* dest, size_t bufSize, bool behind, std::function<void(int)> onError);
+
+    uint8_t* Buffer() { return FBehind ? FBehind->Buffer() : FOwn->data(); }
+    size_t BufSize() const { return FBufSize; }
+    // Writes or hands over the first size bytes of Buffer(); a new Buffer() follows.
+    uint32_t Put(size_t size);
+    uint32_t Finish();
+
+private:
+    uint32_t Reported(uint32_t rc);
+
+    TStream* FDest;
+    size_t FBufSize;
+    std::function<void(int)> FOnError;
+    int FSysError = 0; // the writer's, read only once it has failed and stopped
+    std::optional<TTransferBuffer> FOwn;
+    std::optional<TWriteBehind> FBehind; // last: it stops writing before the rest goes
 };
 
 } // namespace tx

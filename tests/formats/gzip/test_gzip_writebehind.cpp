@@ -3,6 +3,7 @@
 // writing and fails the file, and a stop ends the writing before the worker ends.
 
 #include "formats/ExtFileTools/GUnZipThread.h"
+#include "formats/ExtFileTools/GZipThread.h"
 #include "formats/ExtFileTools/WriteBehind.h"
 #include "formats/FileErrors.h"
 #include "tests/common/TempDir.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
+#include <vector>
 
 namespace tx {
 namespace {
@@ -57,6 +59,8 @@ TEST(WriteBehind, WritesInOrderAndStopsAtTheFirstFailure) {
     }
 }
 
+// The same large file as gzip writes it (one member, and two joined), expanded member by
+// member, and as our gzip copy, which states its size and is expanded in one stream.
 class LargeGzip : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,18 +68,32 @@ protected:
         // output is written behind.
         content_ =
             test::SampleText(1 << 20) + test::RandomBytes(6 << 20) + test::SampleText(1 << 20, 7);
+        const size_t half = content_.size() / 2;
         test::WriteBytes(dir_.File("big"), content_);
-        ASSERT_EQ(test::Shell("gzip -6 -k " + test::Quote(dir_.File("big"))), 0);
+        test::WriteBytes(dir_.File("a"), content_.substr(0, half));
+        test::WriteBytes(dir_.File("b"), content_.substr(half));
+        const std::string in = "cd " + test::Quote(dir_.Path().string()) + " && ";
+        ASSERT_EQ(test::Shell(in + "gzip -6 -k big a b && cat a.gz b.gz >joined.gz"), 0);
+        TGZipThread ours(dir_.File("big"), dir_.File("ours.gz"));
+        ASSERT_EQ(test::RunWorker(ours), 0u);
+    }
+
+    std::vector<std::string> Sources() const {
+        return {dir_.File("big.gz"), dir_.File("joined.gz"), dir_.File("ours.gz")};
     }
 
     test::TempDir dir_;
     std::string content_;
 };
 
-TEST_F(LargeGzip, GzipsFileComesBackWhole) {
-    TGUnZipThread worker(dir_.File("big.gz"), dir_.File("out"), nullptr, kBuf);
-    ASSERT_EQ(test::RunWorker(worker), 0u);
-    EXPECT_TRUE(test::ReadBytes(dir_.File("out")) == content_);
+TEST_F(LargeGzip, ComesBackWhole) {
+    for (const auto& source : Sources()) {
+        SCOPED_TRACE(source);
+        TGUnZipThread worker(source, dir_.File("out"), nullptr, kBuf);
+        worker.SetOverwrite(true);
+        ASSERT_EQ(test::RunWorker(worker), 0u);
+        EXPECT_TRUE(test::ReadBytes(dir_.File("out")) == content_);
+    }
 }
 
 TEST_F(LargeGzip, FullOrBrokenDestinationFailsTheFile) {
@@ -87,29 +105,34 @@ TEST_F(LargeGzip, FullOrBrokenDestinationFailsTheFile) {
     } cases[] = {{10, test::FailMode::ShortWrite, 0x3107, ENOSPC},
                  {5 << 20, test::FailMode::ShortWrite, 0x3107, ENOSPC},
                  {5 << 20, test::FailMode::IoError, 0x3105, EIO}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.Limit);
-        test::RedirectedWorker<TGUnZipThread> worker(dir_.File("big.gz"), dir_.File("x"), nullptr,
-                                                     kBuf);
-        worker.make = [&] { return std::make_unique<test::FailingStream>(c.Limit, c.Mode); };
-        EXPECT_EQ(test::RunWorker(worker), c.Code);
-        EXPECT_EQ(worker.SysErrorMsg(), SystemErrorText(c.Errno));
-    }
+    for (const auto& source : Sources())
+        for (const auto& c : cases) {
+            SCOPED_TRACE(source + ", limit " + std::to_string(c.Limit));
+            test::RedirectedWorker<TGUnZipThread> worker(source, dir_.File("x"), nullptr, kBuf);
+            worker.make = [&] { return std::make_unique<test::FailingStream>(c.Limit, c.Mode); };
+            EXPECT_EQ(test::RunWorker(worker), c.Code);
+            EXPECT_EQ(worker.SysErrorMsg(), SystemErrorText(c.Errno));
+        }
 }
 
 TEST_F(LargeGzip, StopEndsTheWritingBeforeTheWorkerDoes) {
     // The caller removes what a stopped worker leaves; nothing may land in it later.
-    TGUnZipThread worker(dir_.File("big.gz"), dir_.File("stopped"), nullptr, kBuf);
-    worker.SetOnProgress([&](TFileAction, int64_t count, bool) {
-        if (count > 3 << 20)
-            worker.CancelThread();
-    });
-    EXPECT_EQ(test::RunWorker(worker), 0x3080u);
-    const std::string left = test::ReadBytes(dir_.File("stopped"));
-    EXPECT_LT(left.size(), content_.size());
-    EXPECT_TRUE(content_.compare(0, left.size(), left) == 0); // the file's start, in order
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(test::ReadBytes(dir_.File("stopped")).size(), left.size());
+    for (const auto& source : Sources()) {
+        SCOPED_TRACE(source);
+        const std::string out = dir_.File("stopped");
+        TGUnZipThread worker(source, out, nullptr, kBuf);
+        worker.SetOverwrite(true);
+        worker.SetOnProgress([&](TFileAction, int64_t count, bool) {
+            if (count > 3 << 20)
+                worker.CancelThread();
+        });
+        EXPECT_EQ(test::RunWorker(worker), 0x3080u);
+        const std::string left = test::ReadBytes(out);
+        EXPECT_LT(left.size(), content_.size());
+        EXPECT_TRUE(content_.compare(0, left.size(), left) == 0); // the file's start, in order
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(test::ReadBytes(out).size(), left.size());
+    }
 }
 
 } // namespace

@@ -136,7 +136,6 @@ uint32_t TGUnZipThread::ExpandMember(int64_t& position, TWorkerOutput& output) {
         total += produced;
         if (produced > 0) {
             crc = Crc32(crc, output.Buffer(), produced);
-            UpdateCrc(output.Buffer(), produced);
             ReportProgress(acUnCompress, true, UTotal + static_cast<int64_t>(produced));
             if (uint32_t rc = output.Put(produced))
                 return rc;
@@ -151,6 +150,7 @@ uint32_t TGUnZipThread::ExpandMember(int64_t& position, TWorkerOutput& output) {
         return esError | ekCorrupt;
     if (Get32(trailer) != crc || Get32(trailer + 4) != (total & 0xFFFFFFFF))
         return esError | ekCorrupt;
+    FCrc = Crc32Combine(FCrc, crc, total); // the whole output's, without a second pass
     position = sSource->Position();
     return 0;
 }

@@ -222,10 +222,13 @@ private slots:
                 return;
             Click(*form, "btPause");
             paused = true;
-            const auto before = count();
-            QTimer::singleShot(300, [&, before] {
-                held = count() == before;
-                Click(*form, "btRestore"); // Stop
+            // The file under way when the pause came may still land; after it nothing does.
+            QTimer::singleShot(200, [&] {
+                const auto before = count();
+                QTimer::singleShot(300, [&, before] {
+                    held = count() == before;
+                    Click(*form, "btRestore"); // Stop
+                });
             });
         });
         poll.start(0);

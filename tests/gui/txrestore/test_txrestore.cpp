@@ -222,13 +222,12 @@ private slots:
                 return;
             Click(*form, "btPause");
             paused = true;
-            // The file under way when the pause came may still land; after it nothing does.
-            QTimer::singleShot(200, [&] {
-                const auto before = count();
-                QTimer::singleShot(300, [&, before] {
-                    held = count() == before;
-                    Click(*form, "btRestore"); // Stop
-                });
+            // The file under way when the pause came may still land (slowly on a busy
+            // machine); no other may start.
+            const auto atPause = count();
+            QTimer::singleShot(500, [&, atPause] {
+                held = count() <= atPause + 1;
+                Click(*form, "btRestore"); // Stop
             });
         });
         poll.start(0);
